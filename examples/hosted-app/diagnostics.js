@@ -15,7 +15,7 @@ function show(id, text, state) {
 
 function describe(value) {
   if (value === undefined) return 'absent'
-  return typeof value === 'string' ? JSON.stringify(value) : JSON.stringify(value) ?? String(value)
+  return JSON.stringify(value) ?? String(value)
 }
 
 function showGlobals() {
@@ -29,7 +29,8 @@ function showGlobals() {
     ['path delimiter', describe(internals?.plugins?.path?.delimiter)],
     ['local origin', inShell ? new URL(internals.convertFileSrc('', 'shell')).origin : 'absent'],
     ['invoke endpoint', inShell ? internals.convertFileSrc(invokedCommand, 'ipc') : 'absent'],
-    ['message channel', typeof window.ipc?.postMessage === 'function' ? 'present' : 'absent']
+    ['message channel', typeof window.ipc?.postMessage === 'function' ? 'present' : 'absent'],
+    ['user agent', navigator.userAgent]
   ]
   for (const [name, value] of rows) {
     const term = document.createElement('dt')
