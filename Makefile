@@ -1,10 +1,13 @@
 # Front door of the build. Every target installs what it needs first.
-#   make run     build and start Pavo desktop (under Xvfb when there is no display)
+#   make run     build and start Pavo desktop on the local stand-in of the hosted
+#                application, examples/hosted-app/ (under Xvfb when there is no display)
 #   make test    build everything and run every test suite
 #   make build   build the Linux program only: build/linux/pavo-desktop
 #   make build-windows   cross-build for Windows: build/windows/
+#   make package build the installers: build/dist/*.deb and *_x64-setup.exe
 #   make bench   run the benchmarks;  make fuzz  run each fuzzer briefly
-# Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere.
+# Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere
+# (`make run` then opens that URL instead of serving the stand-in).
 
 PAVO_START_URL ?= https://app.pavo.example/
 JOBS ?= $(shell nproc)
@@ -12,7 +15,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test build configure deps test-deps build-windows bench fuzz clean page-deps
+.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps
 
 deps:
 	@scripts/install-deps
@@ -26,8 +29,10 @@ configure:
 build: deps configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
-run: build
-	@scripts/run-app build/linux/pavo-desktop
+# The stand-in is served unless a start URL was given on the command line or
+# in the environment.
+run: deps
+	@scripts/run-app $(if $(filter file,$(origin PAVO_START_URL)),,--start-url $(PAVO_START_URL))
 
 page-deps:
 	@cd tests/pages && if [ -f package.json ]; then npm ci --no-audit --no-fund --silent; fi
@@ -37,6 +42,7 @@ FUZZ_SECONDS ?= 10
 test: test-deps page-deps configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	$(MAKE) --no-print-directory build-windows
+	$(MAKE) --no-print-directory package
 	scripts/with-display scripts/run-wine-tests build/windows
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 	scripts/with-display ctest --preset $(PRESET) -j $(JOBS)
@@ -46,6 +52,12 @@ build-windows: test-deps
 	cmake --build build/linux --target pavo-embed-files pavo-brotli-dictionary -j $(JOBS)
 	cmake --preset windows $(CMAKE_ARGS) -DPAVO_HOST_TOOLS_DIR=$(CURDIR)/build/linux/tools >/dev/null
 	cmake --build --preset windows -j $(JOBS)
+
+# The installers of the release build; tests/package/ installs both for real.
+package: build-windows
+	cmake --build build/linux --target pavo-desktop pavo-product-facts -j $(JOBS)
+	packaging/linux/build-deb --build-dir build/linux --out build/dist
+	packaging/windows/build-installer --build-dir build/linux --windows-dir build/windows --out build/dist
 
 bench: build
 	scripts/with-display build/linux/bench/pavo-bench
