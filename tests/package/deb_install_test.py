@@ -146,6 +146,7 @@ def main():
     parser.add_argument("--icons", required=True)
     parser.add_argument("--work", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.work = os.path.abspath(ARGS.work)
     os.makedirs(ARGS.work, exist_ok=True)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 

@@ -38,7 +38,9 @@ class Prefix:
         os.makedirs(folder)
         self.env = dict(os.environ, WINEPREFIX=folder, WINEARCH="win64", WINEDEBUG="-all",
                         WINEDLLOVERRIDES="mscoree,mshtml=")
-        self.run(["wineboot", "-i"], timeout=240)
+        boot = self.run(["wineboot", "-i"], timeout=240)
+        if boot.returncode != 0:
+            raise AssertionError(f"Wine cannot start a prefix here: {boot.stdout}{boot.stderr}")
         # Without a window manager Wine waits on every hide and destroy
         # unless it draws its own frames.
         self.run(["reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f"])
@@ -65,7 +67,10 @@ class Prefix:
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
 
     def expand(self, variable):
-        return self.run(["cmd", "/c", "echo", variable]).stdout.strip()
+        value = self.run(["cmd", "/c", "echo", variable]).stdout.strip()
+        if ":" not in value:
+            raise AssertionError(f"Wine did not expand {variable}: {value!r}")
+        return value
 
     def unix_path(self, windows_path):
         drive, rest = windows_path.split(":", 1)
@@ -225,6 +230,7 @@ def main():
     parser.add_argument("--program-folder", required=True)
     parser.add_argument("--work", required=True)
     ARGS, rest = parser.parse_known_args()
+    ARGS.work = os.path.abspath(ARGS.work)
     os.makedirs(ARGS.work, exist_ok=True)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
