@@ -1,7 +1,7 @@
 ; The per-user Windows installer of Pavo desktop, built on Linux by
 ; packaging/windows/build-installer, which passes the product facts as
 ; defines (PRODUCT_NAME, PRODUCT_VERSION, PRODUCT_VERSION_4, PUBLISHER,
-; IDENTIFIER, PROGRAM_EXE, ICON, OUT_FILE, RUNTIME_MODE, RUNTIME_SILENT) and
+; IDENTIFIER, PROGRAM_EXE, ICON, OUT_FILE, RUNTIME_MODE) and
 ; writes program_files.nsh / program_files_remove.nsh, the lists of the
 ; program folder's files to install and to remove.
 ;
