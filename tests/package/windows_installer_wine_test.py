@@ -3,7 +3,7 @@
 puts the program folder, the Start-menu shortcut and the uninstall entry
 in place for the user; the installed program starts (and, Wine having no
 web view runtime, shows the missing-runtime dialog titled "Error");
-installing again replaces the install in place; a silent uninstall removes
+installing over an older install replaces it in place; a silent uninstall removes
 all it installed and keeps the user's web view profile, unless asked to
 delete it.
 
@@ -127,8 +127,24 @@ class WindowsInstallerTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.prefix.kill()
 
-    def install(self):
-        result = self.prefix.run([self.setup, "/S"], timeout=180)
+    def older_setup(self):
+        """An installer of the program folder plus a file that later
+        versions no longer ship."""
+        folder = os.path.join(ARGS.work, "older", "program")
+        shutil.rmtree(os.path.dirname(folder), ignore_errors=True)
+        shutil.copytree(ARGS.program_folder, folder)
+        with open(os.path.join(folder, "retired.txt"), "w") as retired:
+            retired.write("shipped by an older version only")
+        out = os.path.join(ARGS.work, "older", "dist")
+        subprocess.run([ARGS.build_installer, "--build-dir", ARGS.build_dir, "--windows-dir",
+                        os.path.dirname(ARGS.program_folder), "--program-folder", folder,
+                        "--work", os.path.join(ARGS.work, "older", "lists"), "--out", out],
+                       check=True, stdout=subprocess.DEVNULL, timeout=120)
+        (setup,) = glob.glob(os.path.join(out, "*_x64-setup.exe"))
+        return setup
+
+    def install(self, setup=None):
+        result = self.prefix.run([setup or self.setup, "/S"], timeout=180)
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.prefix.settle()
 
@@ -201,12 +217,17 @@ class WindowsInstallerTest(unittest.TestCase):
         with open(marker, "w") as state:
             state.write("{}")
 
-        # Installing over an install replaces it in place.
+        # Installing over an install replaces it in place: a file that only
+        # the older install had goes, a file the user put there stays.
+        self.install(self.older_setup())
+        retired = os.path.join(self.install_dir, "retired.txt")
+        self.assertTrue(os.path.isfile(retired))
         stray = os.path.join(self.install_dir, "stray.txt")
         with open(stray, "w") as extra:
             extra.write("not installed by the installer")
         self.install()
         self.check_installed()
+        self.assertFalse(os.path.exists(retired), "a file of the older install remains")
         self.assertTrue(os.path.isfile(stray), "a file the installer did not install was removed")
         os.remove(stray)
         self.assertTrue(os.path.isfile(marker))
@@ -229,6 +250,8 @@ def main():
     parser.add_argument("--version", required=True)
     parser.add_argument("--program-folder", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--build-installer", required=True, help="packaging/windows/build-installer")
+    parser.add_argument("--build-dir", required=True, help="the Linux build (product facts)")
     ARGS, rest = parser.parse_known_args()
     ARGS.work = os.path.abspath(ARGS.work)
     os.makedirs(ARGS.work, exist_ok=True)
