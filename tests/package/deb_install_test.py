@@ -129,6 +129,12 @@ class DebianPackageTest(unittest.TestCase):
                 time.sleep(0.2)
             self.assertIsNone(program.poll(), "the installed program ended early")
             self.assertTrue(window_shown("Pavo"), "no window named Pavo appeared")
+            # The web view makes its profile folder as it starts up.
+            profile = os.path.join(home, "data", IDENTIFIER)
+            deadline = time.monotonic() + WINDOW_SECONDS
+            while not os.path.isdir(profile) and time.monotonic() < deadline:
+                time.sleep(0.2)
+            self.assertTrue(os.path.isdir(profile), f"the program made no profile at {profile}")
         finally:
             program.send_signal(signal.SIGTERM)
             try:
@@ -136,7 +142,7 @@ class DebianPackageTest(unittest.TestCase):
             except subprocess.TimeoutExpired:
                 program.kill()
                 program.wait(timeout=10)
-        return os.path.join(home, "data", IDENTIFIER)
+        return profile
 
 
 def main():
