@@ -32,7 +32,7 @@ build: deps configure
 # The stand-in is served unless a start URL was given on the command line or
 # in the environment.
 run: deps
-	@scripts/run-app $(if $(filter file,$(origin PAVO_START_URL)),,--start-url $(PAVO_START_URL))
+	@JOBS=$(JOBS) scripts/run-app $(if $(filter file,$(origin PAVO_START_URL)),,--start-url $(PAVO_START_URL))
 
 page-deps:
 	@cd tests/pages && if [ -f package.json ]; then npm ci --no-audit --no-fund --silent; fi
