@@ -9,6 +9,9 @@ if(NOT project_text MATCHES "Include=\"Microsoft.Web.WebView2\" Version=\"\\[([0
   message(FATAL_ERROR "${PAVO_WEBVIEW2_PROJECT} pins no exact Microsoft.Web.WebView2 version")
 endif()
 set(PAVO_WEBVIEW2_SDK_VERSION "${CMAKE_MATCH_1}")
+# A new pin configures the tree again, which fetches the new version.
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             "${PAVO_WEBVIEW2_PROJECT}")
 
 set(PAVO_WEBVIEW2_PACKAGES "${CMAKE_BINARY_DIR}/webview2-sdk/packages")
 set(PAVO_WEBVIEW2_SDK_DIR
