@@ -47,6 +47,8 @@ test: test-deps page-deps configure
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 	scripts/with-display ctest --preset $(PRESET) -j $(JOBS)
 
+# Configuring the Windows tree fetches Microsoft's WebView2 SDK with
+# `dotnet restore` when it is not in build/windows yet (docs/windows-build.md).
 build-windows: test-deps
 	cmake --preset linux $(CMAKE_ARGS) >/dev/null
 	cmake --build build/linux --target pavo-embed-files pavo-brotli-dictionary -j $(JOBS)

@@ -20,6 +20,11 @@ else()
   pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 endif()
 
+if(WIN32 AND PAVO_BUILD_APP)
+  # Microsoft's WebView2 SDK, from NuGet.
+  include("${CMAKE_CURRENT_LIST_DIR}/PavoWebView2Sdk.cmake")
+endif()
+
 if(PAVO_BUILD_TESTS)
   if(CMAKE_CROSSCOMPILING)
     # Debian ships GoogleTest's sources; build them with the cross compiler.

@@ -78,6 +78,22 @@ TEST_F(ProgramFileTest, IsAGuiProgramThatImportsOnlySystemLibraries) {
   EXPECT_FALSE(imports.empty());
 }
 
+// The program's folder is what the installer packs: beside the program,
+// Microsoft's loader (which the program loads from there only) and the SDK's
+// licence and notices.
+TEST_F(ProgramFileTest, FolderHoldsTheLoaderAndItsLicence) {
+  const std::wstring program = ProgramPath();
+  const std::wstring folder = program.substr(0, program.find_last_of(L"\\/"));
+  UniqueModule loader(LoadLibraryExW((folder + L"\\WebView2Loader.dll").c_str(), nullptr,
+                                     LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE));
+  EXPECT_TRUE(loader) << "no WebView2Loader.dll beside the program";
+  for (const wchar_t* name : {L"WebView2-LICENSE.txt", L"WebView2-NOTICE.txt"}) {
+    SCOPED_TRACE(Narrow(name));
+    const DWORD attributes = GetFileAttributesW((folder + L"\\" + name).c_str());
+    EXPECT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+  }
+}
+
 TEST_F(ProgramFileTest, ManifestOnlyAsksForCommonControlsSix) {
   int manifests = 0;
   EnumResourceNamesW(

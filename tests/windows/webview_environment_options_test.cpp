@@ -24,7 +24,7 @@ TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {
   values.language = L"de-CH";
   values.target_compatible_browser_version = L"143.0.3650.58";
   values.browser_extensions = true;
-  values.scroll_bar_style = ScrollBarStyle::kFluentOverlay;
+  values.scroll_bar_style = COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY;
   ComPtr<ICoreWebView2EnvironmentOptions> options = MakeEnvironmentOptions(values);
 
   EXPECT_EQ(Text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options.Get()),
@@ -49,7 +49,8 @@ TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {
   v3->get_IsCustomCrashReportingEnabled(&flag);
   EXPECT_FALSE(flag);
   UINT32 count = 7;
-  IUnknown** registrations = reinterpret_cast<IUnknown**>(1);
+  ICoreWebView2CustomSchemeRegistration** registrations =
+      reinterpret_cast<ICoreWebView2CustomSchemeRegistration**>(1);
   EXPECT_EQ(v4->GetCustomSchemeRegistrations(&count, &registrations), S_OK);
   EXPECT_EQ(count, 0u);
   EXPECT_EQ(registrations, nullptr);
@@ -57,13 +58,15 @@ TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {
   EXPECT_TRUE(flag);
   v6->get_AreBrowserExtensionsEnabled(&flag);
   EXPECT_TRUE(flag);
-  int number = -1;
-  v7->get_ChannelSearchKind(&number);
-  EXPECT_EQ(number, 0);
-  v7->get_ReleaseChannels(&number);
-  EXPECT_EQ(number, 0xF);
-  v8->get_ScrollBarStyle(&number);
-  EXPECT_EQ(number, 1);
+  auto search = static_cast<COREWEBVIEW2_CHANNEL_SEARCH_KIND>(-1);
+  v7->get_ChannelSearchKind(&search);
+  EXPECT_EQ(static_cast<int>(search), 0);
+  auto channels = static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(-1);
+  v7->get_ReleaseChannels(&channels);
+  EXPECT_EQ(static_cast<int>(channels), 0xF);
+  auto style = static_cast<COREWEBVIEW2_SCROLLBAR_STYLE>(-1);
+  v8->get_ScrollBarStyle(&style);
+  EXPECT_EQ(static_cast<int>(style), 1);
 
   // Every interface leads back to the same object.
   auto again = v8.As<ICoreWebView2EnvironmentOptions>();
@@ -73,7 +76,7 @@ TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {
 TEST(EnvironmentOptionsTest, UnknownInterfacesAreRefused) {
   auto options = MakeEnvironmentOptions({});
   void* object = reinterpret_cast<void*>(1);
-  EXPECT_EQ(options->QueryInterface(ICoreWebView2Environment::kIid, &object), E_NOINTERFACE);
+  EXPECT_EQ(options->QueryInterface(IidOf<ICoreWebView2Environment>(), &object), E_NOINTERFACE);
   EXPECT_EQ(object, nullptr);
 }
 

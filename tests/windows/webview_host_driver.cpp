@@ -16,7 +16,7 @@
 
 #include "app/startup.h"
 #include "host/host.h"
-#include "host/win32/webview2/loader.h"
+#include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview2/wide_string.h"
 #include "host/win32/webview_host.h"
 
@@ -44,7 +44,7 @@ LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wparam, LPARA
 
 class DriverHost final : public Host {
  public:
-  DriverHost() : runtime_present_(webview2::GetAvailableBrowserVersionString().ok()) {
+  DriverHost() : runtime_present_(webview2::AvailableBrowserVersion().ok()) {
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof(window_class);
     window_class.lpfnWndProc = WindowProcedure;

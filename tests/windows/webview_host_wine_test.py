@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """The Windows web view host under Wine, driven through the real start-up.
 
-Without a runtime the program shows the missing-runtime notice and ends
-through the fail-fast path. With the runtime stand-in (found through
-WEBVIEW2_BROWSER_EXECUTABLE_FOLDER) its whole conversation with the runtime
-is recorded and checked: options, settings, scripts, filters, the first
+Without a runtime, or without Microsoft's loader beside the program, the
+program shows the missing-runtime notice and ends through the fail-fast path.
+With the runtime stand-in (named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER and
+entered through Microsoft's loader, WebView2Loader.dll beside the driver)
+its whole conversation with the runtime is recorded and checked: options, settings, scripts, filters, the first
 navigation and the answers to intercepted requests and posted messages.
 Every Wine run is bounded.
 """
@@ -93,23 +94,36 @@ class MissingRuntimeTest(unittest.TestCase):
             # A folder without a runtime: the probe at start finds none.
             empty = os.path.join(folder, "empty")
             os.mkdir(empty)
-            output_path = os.path.join(folder, "probe.txt")
-            program = WINE.start(ARGS.driver, extra_env={
-                "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(empty)})
-            with open(output_path, "wb") as output:
-                probe = WINE.start(ARGS.probe, ["60"], output=output)
-                probe_status = wait(probe)
-            status = wait(program, 30)
-            with open(output_path, encoding="utf-8", errors="replace") as output:
-                lines = output.read().splitlines()
+            self.expect_notice(folder, ARGS.driver, {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(empty)})
+
+    def test_without_the_loader_beside_the_program(self):
+        with tempfile.TemporaryDirectory() as folder:
+            # The driver alone in a folder: the loader is looked for beside
+            # it only, so even with a runtime named there is none.
+            driver = os.path.join(folder, os.path.basename(ARGS.driver))
+            shutil.copy(ARGS.driver, driver)
+            self.assertTrue(os.path.exists(os.path.join(os.path.dirname(ARGS.driver), "WebView2Loader.dll")))
+            self.assertFalse(os.path.exists(os.path.join(folder, "WebView2Loader.dll")))
+            self.expect_notice(folder, driver, {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime)})
+
+    def expect_notice(self, folder, driver, extra_env):
+        """Runs `driver` until the notice is closed; checks the notice and the exit."""
+        output_path = os.path.join(folder, "probe.txt")
+        program = WINE.start(driver, extra_env=extra_env)
+        with open(output_path, "wb") as output:
+            probe = WINE.start(ARGS.probe, ["60"], output=output)
+            probe_status = wait(probe)
+        status = wait(program, 30)
+        with open(output_path, encoding="utf-8", errors="replace") as output:
+            lines = output.read().splitlines()
         self.assertEqual(probe_status, 0, lines)
         self.assertEqual(lines[-1], "closed")
         children = [line for line in lines if line.startswith("child ")]
         texts = [line.split(" ", 2)[2] if line.count(" ") >= 2 else "" for line in children]
         url = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
         expected = ("Could not find the WebView2 Runtime.\\n\\nMake sure it is installed or download it "
-                    f"from <A href=\"{url}\">{url}</A>\\n\\nYou may have it installed on another user "
-                    "account, but it is not available for this one.\\n")
+                f"from <A href=\"{url}\">{url}</A>\\n\\nYou may have it installed on another user "
+                "account, but it is not available for this one.\\n")
         self.assertIn(expected, texts)
         buttons = [line.split(" ", 2)[2] for line in children if line.startswith("child Button ")]
         self.assertEqual(len(buttons), 1, children)

@@ -1,12 +1,12 @@
-// Our interface declarations against the published vtable slots (IUnknown's
-// three included) of the methods the host calls through, and a published
-// identifier parsed from its text.
+// Microsoft's interface declarations as mingw-w64 lays them out, against the
+// published vtable slots (IUnknown's three included) of the methods the host
+// calls through, and the identifiers the host queries with.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
-#include "host/win32/webview2/interfaces.h"
+#include "host/win32/webview2/sdk.h"
 
 namespace pavo::webview2 {
 namespace {
@@ -78,11 +78,12 @@ TEST(WebviewInterfacesTest, MethodsSitInTheirPublishedSlots) {
   }
 }
 
-TEST(WebviewInterfacesTest, IdentifiersParseFromTheirText) {
+TEST(WebviewInterfacesTest, IdentifiersAreThePublishedOnes) {
   constexpr GUID expected{0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
-  static_assert(SameGuid(ICoreWebView2::kIid, expected));
-  static_assert(!SameGuid(ICoreWebView2::kIid, ICoreWebView2_2::kIid));
-  EXPECT_TRUE(SameGuid(MakeGuid("00000000-0000-0000-C000-000000000046"), IID_IUnknown));
+  EXPECT_TRUE(IsEqualIID(IidOf<ICoreWebView2>(), expected));
+  EXPECT_FALSE(IsEqualIID(IidOf<ICoreWebView2>(), IidOf<ICoreWebView2_2>()));
+  // System interfaces come from the compiler's own identifiers.
+  EXPECT_TRUE(IsEqualIID(IidOf<IUnknown>(), IID_IUnknown));
 }
 
 }  // namespace

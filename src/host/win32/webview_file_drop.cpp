@@ -5,7 +5,7 @@
 #include <atomic>
 #include <utility>
 
-#include "host/win32/webview2/guid.h"
+#include "host/win32/webview2/sdk.h"
 #include "host/win32/webview2/wide_string.h"
 
 // COM objects are released, never deleted through an interface.
@@ -21,7 +21,7 @@ class FileDropTarget final : public IDropTarget {
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
-    if (webview2::SameGuid(iid, IID_IUnknown) || webview2::SameGuid(iid, IID_IDropTarget)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
       *object = static_cast<IDropTarget*>(this);
       AddRef();
       return S_OK;

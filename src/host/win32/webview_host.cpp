@@ -15,7 +15,7 @@
 #include "context/app_context.h"
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/environment_options.h"
-#include "host/win32/webview2/loader.h"
+#include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview2/wide_string.h"
 #include "host/win32/webview_bridge_handle.h"
 #include "host/win32/webview_browser_arguments.h"
@@ -83,11 +83,11 @@ std::wstring UserLanguage() {
   return name;
 }
 
-wv::Color BackgroundColor(const WindowSettings& settings) {
-  if (settings.transparent || !settings.background_color) return wv::Color{};
+COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
+  if (settings.transparent || !settings.background_color) return COREWEBVIEW2_COLOR{};
   const Color& color = *settings.background_color;
-  return wv::Color{static_cast<BYTE>(color.alpha == 0 ? 0 : 255), color.red, color.green,
-                   color.blue};
+  return COREWEBVIEW2_COLOR{static_cast<BYTE>(color.alpha == 0 ? 0 : 255), color.red, color.green,
+                            color.blue};
 }
 
 std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
@@ -103,9 +103,9 @@ std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
 // from any thread; the runtime's objects are only touched on the UI thread.
 class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
  public:
-  PendingAnswer(ComPtr<wv::ICoreWebView2WebResourceRequestedEventArgs> args,
-                ComPtr<wv::ICoreWebView2Deferral> deferral,
-                ComPtr<wv::ICoreWebView2Environment> environment,
+  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                ComPtr<ICoreWebView2Deferral> deferral,
+                ComPtr<ICoreWebView2Environment> environment,
                 std::shared_ptr<WebviewTaskQueue> tasks)
       : held_(std::make_shared<Held>(Held{std::move(args), std::move(deferral),
                                           std::move(environment)})),
@@ -134,9 +134,9 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
 
  private:
   struct Held {
-    ComPtr<wv::ICoreWebView2WebResourceRequestedEventArgs> args;
-    ComPtr<wv::ICoreWebView2Deferral> deferral;
-    ComPtr<wv::ICoreWebView2Environment> environment;
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    ComPtr<ICoreWebView2Environment> environment;
   };
 
   // UI thread.
@@ -183,9 +183,9 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   void TakeFileDrops();
   Result<void> SubscribeWindowEvents();
 
-  HRESULT OnWebResourceRequested(wv::ICoreWebView2WebResourceRequestedEventArgs* args);
-  HRESULT OnWebMessage(wv::ICoreWebView2WebMessageReceivedEventArgs* args);
-  HRESULT OnNavigationStarting(wv::ICoreWebView2NavigationStartingEventArgs* args);
+  HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
+  HRESULT OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
+  HRESULT OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
   void OnParentMessage(UINT message, WPARAM wparam);
   void ResizeToParent();
   void OnContainerDestroyed();
@@ -205,9 +205,9 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   WebviewHostParams params_;
   const std::string scheme_;
   std::unique_ptr<WebviewContainer> container_;
-  ComPtr<wv::ICoreWebView2Environment> environment_;
-  ComPtr<wv::ICoreWebView2Controller> controller_;
-  ComPtr<wv::ICoreWebView2> webview_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
   std::shared_ptr<WebviewBridgeHandle> handle_;
   std::shared_ptr<LocalAssetHandler> assets_;
   std::vector<HWND> drop_windows_;
@@ -241,23 +241,22 @@ Result<void> WebviewHost::State::CreateEnvironment() {
   values.tracking_prevention = true;
   values.browser_extensions = settings.browser_extensions_enabled;
   values.scroll_bar_style = settings.scroll_bar_style == ScrollBarStyle::kFluentOverlay
-                                ? wv::ScrollBarStyle::kFluentOverlay
-                                : wv::ScrollBarStyle::kDefault;
-  values.channel_search_kind = wv::ChannelSearchKind::kMostStable;
+                                ? COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY
+                                : COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
+  values.channel_search_kind = COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE;
   values.release_channels = wv::kAllReleaseChannels;
-  ComPtr<wv::ICoreWebView2EnvironmentOptions> options = wv::MakeEnvironmentOptions(values);
+  ComPtr<ICoreWebView2EnvironmentOptions> options = wv::MakeEnvironmentOptions(values);
 
   bool done = false;
   HRESULT completion = E_FAIL;
   auto handler = wv::EnvironmentCompletedCallback::Make(
-      [&](HRESULT result, wv::ICoreWebView2Environment* created) {
+      [&](HRESULT result, ICoreWebView2Environment* created) {
         completion = result;
-        environment_ = ComPtr<wv::ICoreWebView2Environment>(created);
+        environment_ = ComPtr<ICoreWebView2Environment>(created);
         done = true;
         return S_OK;
       });
-  HRESULT started = wv::CreateEnvironmentWithOptions(nullptr, folder.value().c_str(),
-                                                     options.Get(), handler.Get());
+  HRESULT started = wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get());
   if (FAILED(started)) return Fail(CallError("CreateCoreWebView2EnvironmentWithOptions", started));
   if (auto pumped = PumpUntil(done); !pumped) return pumped;
   if (FAILED(completion) || !environment_) {
@@ -282,15 +281,15 @@ Result<void> WebviewHost::State::CreateController() {
   bool done = false;
   HRESULT completion = E_FAIL;
   auto handler = wv::ControllerCompletedCallback::Make(
-      [&](HRESULT result, wv::ICoreWebView2Controller* created) {
+      [&](HRESULT result, ICoreWebView2Controller* created) {
         completion = result;
-        controller_ = ComPtr<wv::ICoreWebView2Controller>(created);
+        controller_ = ComPtr<ICoreWebView2Controller>(created);
         done = true;
         return S_OK;
       });
   HRESULT started = S_OK;
-  if (auto environment10 = environment_.As<wv::ICoreWebView2Environment10>()) {
-    ComPtr<wv::ICoreWebView2ControllerOptions> options;
+  if (auto environment10 = environment_.As<ICoreWebView2Environment10>()) {
+    ComPtr<ICoreWebView2ControllerOptions> options;
     started = environment10->CreateCoreWebView2ControllerOptions(options.Put());
     if (FAILED(started) || !options) {
       return Fail(CallError("CreateCoreWebView2ControllerOptions", started));
@@ -299,7 +298,7 @@ Result<void> WebviewHost::State::CreateController() {
       return Fail(CallError("put_IsInPrivateModeEnabled", result));
     }
     if (settings.transparent || settings.background_color) {
-      if (auto options3 = options.As<wv::ICoreWebView2ControllerOptions3>()) {
+      if (auto options3 = options.As<ICoreWebView2ControllerOptions3>()) {
         if (HRESULT result = options3->put_DefaultBackgroundColor(BackgroundColor(settings));
             FAILED(result)) {
           return Fail(CallError("put_DefaultBackgroundColor", result));
@@ -329,12 +328,12 @@ Result<void> WebviewHost::State::Configure() {
     return Fail(CallError("get_CoreWebView2", FAILED(result) ? result : E_POINTER));
   }
   // 2. The profile's colour scheme follows the window's theme.
-  if (auto webview13 = webview_.As<wv::ICoreWebView2_13>()) {
-    ComPtr<wv::ICoreWebView2Profile> profile;
+  if (auto webview13 = webview_.As<ICoreWebView2_13>()) {
+    ComPtr<ICoreWebView2Profile> profile;
     if (SUCCEEDED(webview13->get_Profile(profile.Put())) && profile) {
-      auto scheme = params_.theme == Theme::kDark ? wv::PreferredColorScheme::kDark
-                                                  : wv::PreferredColorScheme::kLight;
-      if (HRESULT result = profile->put_PreferredColorScheme(static_cast<int>(scheme));
+      auto scheme = params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
+      if (HRESULT result = profile->put_PreferredColorScheme(scheme);
           FAILED(result)) {
         return Fail(CallError("put_PreferredColorScheme", result));
       }
@@ -342,7 +341,7 @@ Result<void> WebviewHost::State::Configure() {
   }
   // 3. Background.
   if (settings.transparent || settings.background_color) {
-    if (auto controller2 = controller_.As<wv::ICoreWebView2Controller2>()) {
+    if (auto controller2 = controller_.As<ICoreWebView2Controller2>()) {
       if (HRESULT result = controller2->put_DefaultBackgroundColor(BackgroundColor(settings));
           FAILED(result)) {
         return Fail(CallError("put_DefaultBackgroundColor", result));
@@ -359,10 +358,10 @@ Result<void> WebviewHost::State::Configure() {
                                                   container_->tasks(), weak_from_this());
   // 8. The message channel script first, then web messages to the transport.
   if (auto done = AddScript(kMessageChannelScript); !done) return done;
-  wv::EventToken token;
+  EventRegistrationToken token{};
   if (HRESULT result = webview_->add_WebMessageReceived(
-          wv::WebMessageReceivedCallback::Make(Weak([](State& self, wv::ICoreWebView2*,
-                                                        wv::ICoreWebView2WebMessageReceivedEventArgs* args) {
+          wv::WebMessageReceivedCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                        ICoreWebView2WebMessageReceivedEventArgs* args) {
             return self.OnWebMessage(args);
           })).Get(),
           &token);
@@ -388,7 +387,7 @@ Result<void> WebviewHost::State::Configure() {
   if (HRESULT result = controller_->put_IsVisible(TRUE); FAILED(result)) {
     return Fail(CallError("put_IsVisible", result));
   }
-  if (settings.focus) controller_->MoveFocus(static_cast<int>(wv::MoveFocusReason::kProgrammatic));
+  if (settings.focus) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   // 14. No extensions are loaded. 15. File drops are the host's.
   if (settings.drag_drop_enabled) TakeFileDrops();
   // 16. Focus and full screen reach the window.
@@ -397,7 +396,7 @@ Result<void> WebviewHost::State::Configure() {
 
 Result<void> WebviewHost::State::ApplySettings() {
   const WindowSettings& settings = params_.settings;
-  ComPtr<wv::ICoreWebView2Settings> core;
+  ComPtr<ICoreWebView2Settings> core;
   if (HRESULT result = webview_->get_Settings(core.Put()); FAILED(result) || !core) {
     return Fail(CallError("get_Settings", FAILED(result) ? result : E_POINTER));
   }
@@ -414,7 +413,7 @@ Result<void> WebviewHost::State::ApplySettings() {
        }) {
     if (FAILED(step.result)) return Fail(CallError(step.name, step.result));
   }
-  if (auto settings5 = core.As<wv::ICoreWebView2Settings5>()) {
+  if (auto settings5 = core.As<ICoreWebView2Settings5>()) {
     if (HRESULT result = settings5->put_IsPinchZoomEnabled(zoom); FAILED(result)) {
       return Fail(CallError("put_IsPinchZoomEnabled", result));
     }
@@ -423,7 +422,7 @@ Result<void> WebviewHost::State::ApplySettings() {
     return Fail(CallError("put_IsScriptEnabled", result));
   }
   if (settings.user_agent) {
-    if (auto settings2 = core.As<wv::ICoreWebView2Settings2>()) {
+    if (auto settings2 = core.As<ICoreWebView2Settings2>()) {
       if (HRESULT result = settings2->put_UserAgent(wv::Widen(*settings.user_agent).c_str());
           FAILED(result)) {
         return Fail(CallError("put_UserAgent", result));
@@ -431,18 +430,18 @@ Result<void> WebviewHost::State::ApplySettings() {
     }
   }
   // The browser's accelerator keys stay on: they are only ever switched off.
-  if (auto settings4 = core.As<wv::ICoreWebView2Settings4>()) {
+  if (auto settings4 = core.As<ICoreWebView2Settings4>()) {
     if (HRESULT result = settings4->put_IsGeneralAutofillEnabled(settings.general_autofill_enabled);
         FAILED(result)) {
       return Fail(CallError("put_IsGeneralAutofillEnabled", result));
     }
   }
-  if (auto settings6 = core.As<wv::ICoreWebView2Settings6>()) {
+  if (auto settings6 = core.As<ICoreWebView2Settings6>()) {
     if (HRESULT result = settings6->put_IsSwipeNavigationEnabled(FALSE); FAILED(result)) {
       return Fail(CallError("put_IsSwipeNavigationEnabled", result));
     }
   }
-  if (auto settings9 = core.As<wv::ICoreWebView2Settings9>()) {
+  if (auto settings9 = core.As<ICoreWebView2Settings9>()) {
     if (HRESULT result = settings9->put_IsNonClientRegionSupportEnabled(TRUE); FAILED(result)) {
       return Fail(CallError("put_IsNonClientRegionSupportEnabled", result));
     }
@@ -451,10 +450,10 @@ Result<void> WebviewHost::State::ApplySettings() {
 }
 
 Result<void> WebviewHost::State::Subscribe() {
-  wv::EventToken token;
+  EventRegistrationToken token{};
   // The page's window.close() takes only the web view away.
   HRESULT result = webview_->add_WindowCloseRequested(
-      wv::WindowCloseRequestedCallback::Make(Weak([](State& self, wv::ICoreWebView2*, IUnknown*) {
+      wv::WindowCloseRequestedCallback::Make(Weak([](State& self, ICoreWebView2*, IUnknown*) {
         self.container_->tasks()->Post([weak = self.weak_from_this()] {
           auto alive = weak.lock();
           if (alive && alive->container_ && alive->container_->handle()) {
@@ -467,7 +466,7 @@ Result<void> WebviewHost::State::Subscribe() {
   if (FAILED(result)) return Fail(CallError("add_WindowCloseRequested", result));
   result = webview_->add_NavigationStarting(
       wv::NavigationStartingCallback::Make(
-          Weak([](State& self, wv::ICoreWebView2*, wv::ICoreWebView2NavigationStartingEventArgs* args) {
+          Weak([](State& self, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
             return self.OnNavigationStarting(args);
           }))
           .Get(),
@@ -476,7 +475,7 @@ Result<void> WebviewHost::State::Subscribe() {
   // Nothing ever opens a new window: the request is handled by doing nothing.
   result = webview_->add_NewWindowRequested(
       wv::NewWindowRequestedCallback::Make(
-          [](wv::ICoreWebView2*, wv::ICoreWebView2NewWindowRequestedEventArgs* args) {
+          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
             return args ? args->put_Handled(TRUE) : S_OK;
           })
           .Get(),
@@ -508,7 +507,7 @@ void WebviewHost::State::OnParentMessage(UINT message, WPARAM wparam) {
       break;
     case WM_SETFOCUS:
     case WM_ENTERSIZEMOVE:
-      if (controller_) controller_->MoveFocus(static_cast<int>(wv::MoveFocusReason::kProgrammatic));
+      if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
       break;
     case WM_DESTROY:
       if (controller_) controller_->Close();
@@ -539,19 +538,20 @@ Result<void> WebviewHost::State::AddScript(const std::string& script) {
 }
 
 Result<void> WebviewHost::State::RegisterProtocols() {
-  auto webview22 = webview_.As<wv::ICoreWebView2_22>();
+  auto webview22 = webview_.As<ICoreWebView2_22>();
   for (std::string_view protocol : kProtocols) {
     const std::wstring filter = wv::Widen(ProtocolFilter(scheme_, protocol));
-    const int context = static_cast<int>(wv::WebResourceContext::kAll);
+    const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
     HRESULT result = webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                                     filter.c_str(), context, wv::kAllRequestSources)
+                                     filter.c_str(), context,
+                                     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
                                : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
     if (FAILED(result)) return Fail(CallError("AddWebResourceRequestedFilter", result));
   }
-  wv::EventToken token;
+  EventRegistrationToken token{};
   HRESULT result = webview_->add_WebResourceRequested(
       wv::WebResourceRequestedCallback::Make(
-          Weak([](State& self, wv::ICoreWebView2*, wv::ICoreWebView2WebResourceRequestedEventArgs* args) {
+          Weak([](State& self, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
             return self.OnWebResourceRequested(args);
           }))
           .Get(),
@@ -570,7 +570,7 @@ Result<void> WebviewHost::State::Navigate() {
 }
 
 void WebviewHost::State::TakeFileDrops() {
-  if (auto controller4 = controller_.As<wv::ICoreWebView2Controller4>()) {
+  if (auto controller4 = controller_.As<ICoreWebView2Controller4>()) {
     controller4->put_AllowExternalDrop(FALSE);
   }
   auto target = MakeFileDropTarget(
@@ -603,9 +603,9 @@ void WebviewHost::State::TakeFileDrops() {
 }
 
 Result<void> WebviewHost::State::SubscribeWindowEvents() {
-  wv::EventToken token;
+  EventRegistrationToken token{};
   auto focus = [](bool focused) {
-    return [focused](State& self, wv::ICoreWebView2Controller*, IUnknown*) {
+    return [focused](State& self, ICoreWebView2Controller*, IUnknown*) {
       if (self.params_.focus_changed) self.params_.focus_changed(focused);
       return S_OK;
     };
@@ -621,7 +621,7 @@ Result<void> WebviewHost::State::SubscribeWindowEvents() {
     return Fail(CallError("add_LostFocus", result));
   }
   HRESULT result = webview_->add_ContainsFullScreenElementChanged(
-      wv::FullScreenChangedCallback::Make(Weak([](State& self, wv::ICoreWebView2* sender, IUnknown*) {
+      wv::FullScreenChangedCallback::Make(Weak([](State& self, ICoreWebView2* sender, IUnknown*) {
         BOOL full_screen = FALSE;
         if (sender && SUCCEEDED(sender->get_ContainsFullScreenElement(&full_screen)) &&
             self.params_.full_screen_changed) {
@@ -635,9 +635,9 @@ Result<void> WebviewHost::State::SubscribeWindowEvents() {
 }
 
 HRESULT WebviewHost::State::OnWebResourceRequested(
-    wv::ICoreWebView2WebResourceRequestedEventArgs* args) {
+    ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (!args) return E_POINTER;
-  ComPtr<wv::ICoreWebView2WebResourceRequest> request;
+  ComPtr<ICoreWebView2WebResourceRequest> request;
   if (FAILED(args->get_Request(request.Put())) || !request) return S_OK;
   LPWSTR uri = nullptr;
   if (FAILED(request->get_Uri(&uri))) return S_OK;
@@ -656,7 +656,7 @@ HRESULT WebviewHost::State::OnWebResourceRequested(
   }
   http.value().url = ToProtocolForm(url, scheme_, *protocol);
 
-  ComPtr<wv::ICoreWebView2Deferral> deferral;
+  ComPtr<ICoreWebView2Deferral> deferral;
   if (HRESULT result = args->GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
     return FAILED(result) ? result : E_POINTER;
   }
@@ -675,7 +675,7 @@ HRESULT WebviewHost::State::OnWebResourceRequested(
   return S_OK;
 }
 
-HRESULT WebviewHost::State::OnWebMessage(wv::ICoreWebView2WebMessageReceivedEventArgs* args) {
+HRESULT WebviewHost::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return E_POINTER;
   LPWSTR text = nullptr;
   // Only text messages belong to the bridge.
@@ -688,7 +688,7 @@ HRESULT WebviewHost::State::OnWebMessage(wv::ICoreWebView2WebMessageReceivedEven
   return S_OK;
 }
 
-HRESULT WebviewHost::State::OnNavigationStarting(wv::ICoreWebView2NavigationStartingEventArgs* args) {
+HRESULT WebviewHost::State::OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
   if (!args) return E_POINTER;
   LPWSTR uri = nullptr;
   if (FAILED(args->get_Uri(&uri))) return S_OK;

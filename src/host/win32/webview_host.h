@@ -19,7 +19,7 @@
 #include "context/window_settings.h"
 #include "host/host.h"
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/webview2/interfaces.h"
+#include "host/win32/webview2/sdk.h"
 #include "host/win32/webview_factory.h"
 #include "support/result.h"
 

@@ -1,13 +1,13 @@
 #include "host/win32/webview_host_factory.h"
 
 #include "host/win32/native_window.h"
-#include "host/win32/webview2/loader.h"
+#include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview_host.h"
 
 namespace pavo::win32 {
 
 void WebviewHostFactory::PrepareProcess() {
-  runtime_present_ = webview2::GetAvailableBrowserVersionString().ok();
+  runtime_present_ = webview2::AvailableBrowserVersion().ok();
 }
 
 Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(

@@ -32,7 +32,7 @@ Result<std::vector<std::uint8_t>> ReadStream(IStream& stream) {
 
 }  // namespace
 
-Result<HttpRequest> ReadWebResourceRequest(webview2::ICoreWebView2WebResourceRequest& request) {
+Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request) {
   HttpRequest http;
   LPWSTR text = nullptr;
   if (HRESULT result = request.get_Uri(&text); FAILED(result)) {
@@ -45,8 +45,8 @@ Result<HttpRequest> ReadWebResourceRequest(webview2::ICoreWebView2WebResourceReq
   }
   http.method = webview2::TakeCoTaskString(text);
 
-  ComPtr<webview2::ICoreWebView2HttpRequestHeaders> headers;
-  ComPtr<webview2::ICoreWebView2HttpHeadersCollectionIterator> iterator;
+  ComPtr<ICoreWebView2HttpRequestHeaders> headers;
+  ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
   if (SUCCEEDED(request.get_Headers(headers.Put())) && headers &&
       SUCCEEDED(headers->GetIterator(iterator.Put())) && iterator) {
     BOOL has = FALSE;
@@ -93,8 +93,8 @@ std::string ReasonPhrase(std::uint16_t status) {
   }
 }
 
-Result<ComPtr<webview2::ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
-    webview2::ICoreWebView2Environment& environment, const HttpResponse& response) {
+Result<ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
+    ICoreWebView2Environment& environment, const HttpResponse& response) {
   ComPtr<IStream> content;
   if (!response.body.empty()) {
     content = ComPtr<IStream>::Adopt(
@@ -103,7 +103,7 @@ Result<ComPtr<webview2::ICoreWebView2WebResourceResponse>> MakeWebResourceRespon
   }
   const std::wstring reason = webview2::Widen(ReasonPhrase(response.status));
   const std::wstring headers = webview2::Widen(ResponseHeaderText(response.headers));
-  ComPtr<webview2::ICoreWebView2WebResourceResponse> created;
+  ComPtr<ICoreWebView2WebResourceResponse> created;
   HRESULT result = environment.CreateWebResourceResponse(content.Get(), response.status,
                                                          reason.c_str(), headers.c_str(),
                                                          created.Put());

@@ -6,14 +6,14 @@
 #include <string>
 
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/webview2/interfaces.h"
+#include "host/win32/webview2/sdk.h"
 #include "support/http.h"
 #include "support/result.h"
 
 namespace pavo::win32 {
 
 // Method, URL, headers and body of an intercepted request.
-Result<HttpRequest> ReadWebResourceRequest(webview2::ICoreWebView2WebResourceRequest& request);
+Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request);
 
 // "Name: value" lines joined with CRLF, as the runtime takes response headers.
 std::string ResponseHeaderText(const HttpHeaders& headers);
@@ -22,7 +22,7 @@ std::string ResponseHeaderText(const HttpHeaders& headers);
 std::string ReasonPhrase(std::uint16_t status);
 
 // A runtime response carrying `response`.
-Result<webview2::ComPtr<webview2::ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
-    webview2::ICoreWebView2Environment& environment, const HttpResponse& response);
+Result<webview2::ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
+    ICoreWebView2Environment& environment, const HttpResponse& response);
 
 }  // namespace pavo::win32

@@ -1,6 +1,6 @@
 // A stand-in for the web view runtime, for tests: the runtime library a
 // runtime folder carries (EBWebView\x64\EmbeddedBrowserWebView.dll), built
-// from our own interface declarations. It records every call it receives and
+// on the interfaces of Microsoft's WebView2.h. It records every call it receives and
 // raises events from a command file once the host first navigates. It is a
 // test double of the runtime, not a browser.
 #include <objbase.h>
@@ -26,9 +26,9 @@ namespace {
 
 std::string Flag(BOOL value) { return value ? "1" : "0"; }
 
-std::string ColorText(wv::Color color) {
-  return std::to_string(color.a) + "," + std::to_string(color.r) + "," + std::to_string(color.g) +
-         "," + std::to_string(color.b);
+std::string ColorText(COREWEBVIEW2_COLOR color) {
+  return std::to_string(color.A) + "," + std::to_string(color.R) + "," + std::to_string(color.G) +
+         "," + std::to_string(color.B);
 }
 
 std::string ReadAll(IStream* stream) {
@@ -50,7 +50,7 @@ bool FilterMatches(const std::string& filter, const std::string& url) {
 
 // ---------------------------------------------------------------------------
 
-class Deferral final : public Object<wv::ICoreWebView2Deferral> {
+class Deferral final : public Object<ICoreWebView2Deferral> {
  public:
   explicit Deferral(std::function<void()> on_complete) : on_complete_(std::move(on_complete)) {}
   HRESULT STDMETHODCALLTYPE Complete() override {
@@ -60,11 +60,11 @@ class Deferral final : public Object<wv::ICoreWebView2Deferral> {
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<wv::ICoreWebView2Deferral>(iid); }
+  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2Deferral>(iid); }
   std::function<void()> on_complete_;
 };
 
-class HeaderIterator final : public Object<wv::ICoreWebView2HttpHeadersCollectionIterator> {
+class HeaderIterator final : public Object<ICoreWebView2HttpHeadersCollectionIterator> {
  public:
   explicit HeaderIterator(std::vector<std::pair<std::string, std::string>> headers)
       : headers_(std::move(headers)) {}
@@ -86,13 +86,13 @@ class HeaderIterator final : public Object<wv::ICoreWebView2HttpHeadersCollectio
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2HttpHeadersCollectionIterator>(iid);
+    return AnyOf<ICoreWebView2HttpHeadersCollectionIterator>(iid);
   }
   std::vector<std::pair<std::string, std::string>> headers_;
   std::size_t index_ = 0;
 };
 
-class RequestHeaders final : public Object<wv::ICoreWebView2HttpRequestHeaders> {
+class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
  public:
   explicit RequestHeaders(std::vector<std::pair<std::string, std::string>> headers)
       : headers_(std::move(headers)) {}
@@ -105,7 +105,7 @@ class RequestHeaders final : public Object<wv::ICoreWebView2HttpRequestHeaders> 
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   }
-  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, wv::ICoreWebView2HttpHeadersCollectionIterator**) override {
+  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* contains) override {
@@ -116,13 +116,13 @@ class RequestHeaders final : public Object<wv::ICoreWebView2HttpRequestHeaders> 
   }
   HRESULT STDMETHODCALLTYPE SetHeader(LPCWSTR, LPCWSTR) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE RemoveHeader(LPCWSTR) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIterator(wv::ICoreWebView2HttpHeadersCollectionIterator** it) override {
+  HRESULT STDMETHODCALLTYPE GetIterator(ICoreWebView2HttpHeadersCollectionIterator** it) override {
     *it = Make<HeaderIterator>(headers_).Detach();
     return S_OK;
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<wv::ICoreWebView2HttpRequestHeaders>(iid); }
+  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2HttpRequestHeaders>(iid); }
   std::vector<std::pair<std::string, std::string>> headers_;
 };
 
@@ -133,7 +133,7 @@ struct RequestRecord {
   std::string body;
 };
 
-class Request final : public Object<wv::ICoreWebView2WebResourceRequest> {
+class Request final : public Object<ICoreWebView2WebResourceRequest> {
  public:
   explicit Request(RequestRecord record) : record_(std::move(record)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
@@ -154,23 +154,23 @@ class Request final : public Object<wv::ICoreWebView2WebResourceRequest> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Headers(wv::ICoreWebView2HttpRequestHeaders** headers) override {
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpRequestHeaders** headers) override {
     *headers = Make<RequestHeaders>(record_.headers).Detach();
     return S_OK;
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<wv::ICoreWebView2WebResourceRequest>(iid); }
+  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2WebResourceRequest>(iid); }
   RequestRecord record_;
 };
 
-class Response final : public Object<wv::ICoreWebView2WebResourceResponse> {
+class Response final : public Object<ICoreWebView2WebResourceResponse> {
  public:
   Response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers)
       : body_(ReadAll(content)), status_(status), reason_(Narrow(reason)), headers_(Narrow(headers)) {}
   HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE get_Headers(wv::ICoreWebView2HttpResponseHeaders**) override {
+  HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE get_StatusCode(int* status) override {
@@ -201,38 +201,38 @@ class Response final : public Object<wv::ICoreWebView2WebResourceResponse> {
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<wv::ICoreWebView2WebResourceResponse>(iid); }
+  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2WebResourceResponse>(iid); }
   std::string body_;
   int status_;
   std::string reason_;
   std::string headers_;
 };
 
-class ResourceRequestedArgs final : public Object<wv::ICoreWebView2WebResourceRequestedEventArgs> {
+class ResourceRequestedArgs final : public Object<ICoreWebView2WebResourceRequestedEventArgs> {
  public:
   ResourceRequestedArgs(RequestRecord record, std::function<void()> on_answered)
       : request_(Make<Request>(std::move(record))), on_answered_(std::move(on_answered)) {}
-  HRESULT STDMETHODCALLTYPE get_Request(wv::ICoreWebView2WebResourceRequest** request) override {
+  HRESULT STDMETHODCALLTYPE get_Request(ICoreWebView2WebResourceRequest** request) override {
     *request = ComPtr(request_.Get()).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Response(wv::ICoreWebView2WebResourceResponse** response) override {
+  HRESULT STDMETHODCALLTYPE get_Response(ICoreWebView2WebResourceResponse** response) override {
     *response = ComPtr(response_.Get()).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_Response(wv::ICoreWebView2WebResourceResponse* response) override {
+  HRESULT STDMETHODCALLTYPE put_Response(ICoreWebView2WebResourceResponse* response) override {
     response_ = ComPtr(response);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDeferral(wv::ICoreWebView2Deferral** deferral) override {
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
     deferred_ = true;
     Log("args.GetDeferral");
     ComPtr<ResourceRequestedArgs> self(this);
     *deferral = Make<Deferral>([self] { self->Finish(); }).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_ResourceContext(int* context) override {
-    *context = 0;
+  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
+    *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
     return S_OK;
   }
 
@@ -243,7 +243,7 @@ class ResourceRequestedArgs final : public Object<wv::ICoreWebView2WebResourceRe
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2WebResourceRequestedEventArgs>(iid);
+    return AnyOf<ICoreWebView2WebResourceRequestedEventArgs>(iid);
   }
   void Finish() {
     if (response_) {
@@ -254,13 +254,13 @@ class ResourceRequestedArgs final : public Object<wv::ICoreWebView2WebResourceRe
     if (auto done = std::move(on_answered_)) done();
   }
 
-  ComPtr<wv::ICoreWebView2WebResourceRequest> request_;
-  ComPtr<wv::ICoreWebView2WebResourceResponse> response_;
+  ComPtr<ICoreWebView2WebResourceRequest> request_;
+  ComPtr<ICoreWebView2WebResourceResponse> response_;
   std::function<void()> on_answered_;
   bool deferred_ = false;
 };
 
-class MessageArgs final : public Object<wv::ICoreWebView2WebMessageReceivedEventArgs> {
+class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
   MessageArgs(std::string source, std::string text) : source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
@@ -275,23 +275,23 @@ class MessageArgs final : public Object<wv::ICoreWebView2WebMessageReceivedEvent
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2WebMessageReceivedEventArgs>(iid);
+    return AnyOf<ICoreWebView2WebMessageReceivedEventArgs>(iid);
   }
   std::string source_, text_;
 };
 
-class NewWindowArgs final : public Object<wv::ICoreWebView2NewWindowRequestedEventArgs> {
+class NewWindowArgs final : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   explicit NewWindowArgs(std::string uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
     *uri = CoTaskCopy(uri_);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_NewWindow(wv::ICoreWebView2*) override {
+  HRESULT STDMETHODCALLTYPE put_NewWindow(ICoreWebView2*) override {
     Log("newwindow.put_NewWindow");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_NewWindow(wv::ICoreWebView2** window) override {
+  HRESULT STDMETHODCALLTYPE get_NewWindow(ICoreWebView2** window) override {
     *window = nullptr;
     return S_OK;
   }
@@ -307,23 +307,23 @@ class NewWindowArgs final : public Object<wv::ICoreWebView2NewWindowRequestedEve
     *user = TRUE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetDeferral(wv::ICoreWebView2Deferral** deferral) override {
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
     *deferral = Make<Deferral>(nullptr).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_WindowFeatures(IUnknown** features) override {
+  HRESULT STDMETHODCALLTYPE get_WindowFeatures(ICoreWebView2WindowFeatures** features) override {
     *features = nullptr;
     return E_NOTIMPL;
   }
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2NewWindowRequestedEventArgs>(iid);
+    return AnyOf<ICoreWebView2NewWindowRequestedEventArgs>(iid);
   }
   std::string uri_;
 };
 
-class NavigationArgs final : public Object<wv::ICoreWebView2NavigationStartingEventArgs> {
+class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventArgs> {
  public:
   explicit NavigationArgs(std::string uri) : uri_(std::move(uri)) {}
   HRESULT STDMETHODCALLTYPE get_Uri(LPWSTR* uri) override {
@@ -338,7 +338,7 @@ class NavigationArgs final : public Object<wv::ICoreWebView2NavigationStartingEv
     *value = FALSE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_RequestHeaders(wv::ICoreWebView2HttpRequestHeaders** headers) override {
+  HRESULT STDMETHODCALLTYPE get_RequestHeaders(ICoreWebView2HttpRequestHeaders** headers) override {
     *headers = Make<RequestHeaders>(std::vector<std::pair<std::string, std::string>>{}).Detach();
     return S_OK;
   }
@@ -358,7 +358,7 @@ class NavigationArgs final : public Object<wv::ICoreWebView2NavigationStartingEv
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2NavigationStartingEventArgs>(iid);
+    return AnyOf<ICoreWebView2NavigationStartingEventArgs>(iid);
   }
   std::string uri_;
   BOOL cancel_ = FALSE;
@@ -366,7 +366,7 @@ class NavigationArgs final : public Object<wv::ICoreWebView2NavigationStartingEv
 
 // ---------------------------------------------------------------------------
 
-class Settings final : public Object<wv::ICoreWebView2Settings9> {
+class Settings final : public Object<ICoreWebView2Settings9> {
  public:
 #define STANDIN_FLAG(Name, initial)                                   \
   HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {        \
@@ -405,52 +405,52 @@ class Settings final : public Object<wv::ICoreWebView2Settings9> {
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2Settings, wv::ICoreWebView2Settings2, wv::ICoreWebView2Settings3,
-                 wv::ICoreWebView2Settings4, wv::ICoreWebView2Settings5, wv::ICoreWebView2Settings6,
-                 wv::ICoreWebView2Settings7, wv::ICoreWebView2Settings8, wv::ICoreWebView2Settings9>(iid);
+    return AnyOf<ICoreWebView2Settings, ICoreWebView2Settings2, ICoreWebView2Settings3,
+                 ICoreWebView2Settings4, ICoreWebView2Settings5, ICoreWebView2Settings6,
+                 ICoreWebView2Settings7, ICoreWebView2Settings8, ICoreWebView2Settings9>(iid);
   }
   std::map<std::string, BOOL> values_;
   std::string user_agent_ = "Standin/1.0";
 };
 
-class Profile final : public Object<wv::ICoreWebView2Profile> {
+class Profile final : public Object<ICoreWebView2Profile> {
  public:
-  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(int* value) override {
+  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override {
     *value = scheme_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(int value) override {
+  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override {
     scheme_ = value;
-    Log("profile.put_PreferredColorScheme " + std::to_string(value));
+    Log("profile.put_PreferredColorScheme " + std::to_string(static_cast<int>(value)));
     return S_OK;
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<wv::ICoreWebView2Profile>(iid); }
-  int scheme_ = 0;
+  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2Profile>(iid); }
+  COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
 };
 
 class Script;
 
-class WebView final : public Object<wv::ICoreWebView2_22> {
+class WebView final : public Object<ICoreWebView2_22> {
  public:
   WebView() : settings_(Make<Settings>()), profile_(Make<Profile>()) {}
 
   // Handlers the host registered.
-  ComPtr<wv::ICoreWebView2NavigationStartingEventHandler> navigation_starting;
-  ComPtr<wv::ICoreWebView2WebMessageReceivedEventHandler> web_message;
-  ComPtr<wv::ICoreWebView2NewWindowRequestedEventHandler> new_window;
-  ComPtr<wv::ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen;
-  ComPtr<wv::ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
-  ComPtr<wv::ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
+  ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
+  ComPtr<ICoreWebView2WebMessageReceivedEventHandler> web_message;
+  ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window;
+  ComPtr<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen;
+  ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
+  ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   BOOL contains_full_screen = FALSE;
   std::function<void()> on_first_navigation;
 
-  HRESULT STDMETHODCALLTYPE get_Settings(wv::ICoreWebView2Settings** settings) override {
+  HRESULT STDMETHODCALLTYPE get_Settings(ICoreWebView2Settings** settings) override {
     Log("webview.get_Settings");
-    *settings = ComPtr<wv::ICoreWebView2Settings>(settings_.Get()).Detach();
+    *settings = ComPtr<ICoreWebView2Settings>(settings_.Get()).Detach();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* uri) override {
@@ -467,21 +467,21 @@ class WebView final : public Object<wv::ICoreWebView2_22> {
     Log("webview.NavigateToString " + Escape(Narrow(html)));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(wv::ICoreWebView2NavigationStartingEventHandler* handler,
-                                                   wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
     Log("webview.add_NavigationStarting");
     navigation_starting = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(wv::EventToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-      LPCWSTR script, wv::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
     std::wstring wide = script ? script : L"";
     std::string text = Narrow(script);
     scripts.push_back(text);
     Log("webview.AddScriptToExecuteOnDocumentCreated length=" + std::to_string(wide.size()) + " " +
         Escape(text));
-    ComPtr<wv::ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
+    ComPtr<ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler> keep(handler);
     std::string id = "script-" + std::to_string(scripts.size());
     Schedule([keep, id] {
       if (keep) keep->Invoke(S_OK, Widen(id).c_str());
@@ -489,89 +489,96 @@ class WebView final : public Object<wv::ICoreWebView2_22> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          wv::ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+                                          ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     Log("webview.ExecuteScript " + Escape(Narrow(script)));
-    ComPtr<wv::ICoreWebView2ExecuteScriptCompletedHandler> keep(handler);
+    ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> keep(handler);
     Schedule([keep] {
       if (keep) keep->Invoke(S_OK, L"null");
     });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(wv::ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                   wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
     Log("webview.add_WebMessageReceived");
     web_message = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(wv::EventToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(wv::ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                                   wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                                                   EventRegistrationToken* token) override {
     Log("webview.add_NewWindowRequested");
     new_window = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(wv::EventToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
-      wv::ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler, wv::EventToken* token) override {
+      ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler, EventRegistrationToken* token) override {
     Log("webview.add_ContainsFullScreenElementChanged");
     full_screen = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(wv::EventToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override {
     *value = contains_full_screen;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(wv::ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                                     wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
     Log("webview.add_WebResourceRequested");
     resource_requested = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(wv::EventToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri, int context) override {
-    Log("webview.AddWebResourceRequestedFilter " + Narrow(uri) + " " + std::to_string(context));
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
+                                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+    Log("webview.AddWebResourceRequestedFilter " + Narrow(uri) + " " +
+        std::to_string(static_cast<int>(context)));
     filters.push_back(Narrow(uri));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR, int) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(wv::ICoreWebView2WindowCloseRequestedEventHandler* handler,
-                                                     wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR,
+                                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                                                     EventRegistrationToken* token) override {
     Log("webview.add_WindowCloseRequested");
     close_requested = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(wv::EventToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(wv::ICoreWebView2WebResourceRequest*) override {
+  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
     Log("webview.NavigateWithWebResourceRequest");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_Profile(wv::ICoreWebView2Profile** profile) override {
+  HRESULT STDMETHODCALLTYPE get_Profile(ICoreWebView2Profile** profile) override {
     Log("webview.get_Profile");
-    *profile = ComPtr<wv::ICoreWebView2Profile>(profile_.Get()).Detach();
+    *profile = ComPtr<ICoreWebView2Profile>(profile_.Get()).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR uri, int context,
-                                                                                int kinds) override {
+  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS kinds) override {
     Log("webview.AddWebResourceRequestedFilterWithRequestSourceKinds " + Narrow(uri) + " " +
-        std::to_string(context) + " " + std::to_string(kinds));
+        std::to_string(static_cast<int>(context)) + " " + std::to_string(static_cast<int>(kinds)));
     filters.push_back(Narrow(uri));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(LPCWSTR, int, int) override {
+  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
+      LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
     return S_OK;
   }
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2, wv::ICoreWebView2_2, wv::ICoreWebView2_3, wv::ICoreWebView2_4,
-                 wv::ICoreWebView2_5, wv::ICoreWebView2_6, wv::ICoreWebView2_7, wv::ICoreWebView2_8,
-                 wv::ICoreWebView2_9, wv::ICoreWebView2_10, wv::ICoreWebView2_11, wv::ICoreWebView2_12,
-                 wv::ICoreWebView2_13, wv::ICoreWebView2_14, wv::ICoreWebView2_15, wv::ICoreWebView2_16,
-                 wv::ICoreWebView2_17, wv::ICoreWebView2_18, wv::ICoreWebView2_19, wv::ICoreWebView2_20,
-                 wv::ICoreWebView2_21, wv::ICoreWebView2_22>(iid);
+    return AnyOf<ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
+                 ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8,
+                 ICoreWebView2_9, ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12,
+                 ICoreWebView2_13, ICoreWebView2_14, ICoreWebView2_15, ICoreWebView2_16,
+                 ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19, ICoreWebView2_20,
+                 ICoreWebView2_21, ICoreWebView2_22>(iid);
   }
-  HRESULT Token(wv::EventToken* token) {
+  HRESULT Token(EventRegistrationToken* token) {
     if (token) token->value = ++next_token_;
     return S_OK;
   }
@@ -582,7 +589,7 @@ class WebView final : public Object<wv::ICoreWebView2_22> {
   std::int64_t next_token_ = 0;
 };
 
-class Controller final : public Object<wv::ICoreWebView2Controller4> {
+class Controller final : public Object<ICoreWebView2Controller4> {
  public:
   explicit Controller(HWND parent) : webview_(Make<WebView>()) {
     static const bool registered = [] {
@@ -599,7 +606,7 @@ class Controller final : public Object<wv::ICoreWebView2Controller4> {
   }
 
   ComPtr<WebView> webview() const { return webview_; }
-  ComPtr<wv::ICoreWebView2FocusChangedEventHandler> got_focus, lost_focus;
+  ComPtr<ICoreWebView2FocusChangedEventHandler> got_focus, lost_focus;
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* value) override {
     *value = visible_;
@@ -621,26 +628,26 @@ class Controller final : public Object<wv::ICoreWebView2Controller4> {
     if (browser_) MoveWindow(browser_, value.left, value.top, value.right - value.left, value.bottom - value.top, FALSE);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE MoveFocus(int reason) override {
-    Log("controller.MoveFocus " + std::to_string(reason));
+  HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
+    Log("controller.MoveFocus " + std::to_string(static_cast<int>(reason)));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_GotFocus(wv::ICoreWebView2FocusChangedEventHandler* handler,
-                                         wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE add_GotFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                         EventRegistrationToken* token) override {
     Log("controller.add_GotFocus");
     got_focus = ComPtr(handler);
     if (token) token->value = 1;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE remove_GotFocus(wv::EventToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE add_LostFocus(wv::ICoreWebView2FocusChangedEventHandler* handler,
-                                          wv::EventToken* token) override {
+  HRESULT STDMETHODCALLTYPE remove_GotFocus(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE add_LostFocus(ICoreWebView2FocusChangedEventHandler* handler,
+                                          EventRegistrationToken* token) override {
     Log("controller.add_LostFocus");
     lost_focus = ComPtr(handler);
     if (token) token->value = 2;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE remove_LostFocus(wv::EventToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_LostFocus(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE NotifyParentWindowPositionChanged() override {
     Log("controller.NotifyParentWindowPositionChanged");
     return S_OK;
@@ -649,16 +656,16 @@ class Controller final : public Object<wv::ICoreWebView2Controller4> {
     Log("controller.Close");
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_CoreWebView2(wv::ICoreWebView2** value) override {
+  HRESULT STDMETHODCALLTYPE get_CoreWebView2(ICoreWebView2** value) override {
     Log("controller.get_CoreWebView2");
-    *value = ComPtr<wv::ICoreWebView2>(webview_.Get()).Detach();
+    *value = ComPtr<ICoreWebView2>(webview_.Get()).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(wv::Color* value) override {
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override {
     *value = background_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(wv::Color value) override {
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
     background_ = value;
     Log("controller.put_DefaultBackgroundColor " + ColorText(value));
     return S_OK;
@@ -675,21 +682,21 @@ class Controller final : public Object<wv::ICoreWebView2Controller4> {
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2Controller, wv::ICoreWebView2Controller2, wv::ICoreWebView2Controller3,
-                 wv::ICoreWebView2Controller4>(iid);
+    return AnyOf<ICoreWebView2Controller, ICoreWebView2Controller2, ICoreWebView2Controller3,
+                 ICoreWebView2Controller4>(iid);
   }
   ComPtr<WebView> webview_;
   HWND browser_ = nullptr;
   BOOL visible_ = FALSE;
   BOOL allow_drop_ = TRUE;
   RECT bounds_{};
-  wv::Color background_{255, 255, 255, 255};
+  COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
 };
 
-class ControllerOptions final : public Object<wv::ICoreWebView2ControllerOptions3> {
+class ControllerOptions final : public Object<ICoreWebView2ControllerOptions3> {
  public:
   BOOL private_mode = FALSE;
-  std::optional<wv::Color> background;
+  std::optional<COREWEBVIEW2_COLOR> background;
   HRESULT STDMETHODCALLTYPE get_IsInPrivateModeEnabled(BOOL* value) override {
     *value = private_mode;
     return S_OK;
@@ -699,11 +706,11 @@ class ControllerOptions final : public Object<wv::ICoreWebView2ControllerOptions
     Log("controller_options.put_IsInPrivateModeEnabled " + Flag(value));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(wv::Color* value) override {
-    *value = background.value_or(wv::Color{255, 255, 255, 255});
+  HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override {
+    *value = background.value_or(COREWEBVIEW2_COLOR{255, 255, 255, 255});
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(wv::Color value) override {
+  HRESULT STDMETHODCALLTYPE put_DefaultBackgroundColor(COREWEBVIEW2_COLOR value) override {
     background = value;
     Log("controller_options.put_DefaultBackgroundColor " + ColorText(value));
     return S_OK;
@@ -711,8 +718,8 @@ class ControllerOptions final : public Object<wv::ICoreWebView2ControllerOptions
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2ControllerOptions, wv::ICoreWebView2ControllerOptions2,
-                 wv::ICoreWebView2ControllerOptions3>(iid);
+    return AnyOf<ICoreWebView2ControllerOptions, ICoreWebView2ControllerOptions2,
+                 ICoreWebView2ControllerOptions3>(iid);
   }
 };
 
@@ -833,31 +840,31 @@ class Script {
 
 // ---------------------------------------------------------------------------
 
-class Environment final : public Object<wv::ICoreWebView2Environment10> {
+class Environment final : public Object<ICoreWebView2Environment10> {
  public:
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
-      HWND parent, wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+      HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     Log("environment.CreateCoreWebView2Controller " + WindowClass(parent));
     return Deliver(parent, handler);
   }
   HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
                                                       LPCWSTR headers,
-                                                      wv::ICoreWebView2WebResourceResponse** response) override {
+                                                      ICoreWebView2WebResourceResponse** response) override {
     *response = Make<Response>(content, status, reason, headers).Detach();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CreateWebResourceRequest(LPCWSTR, LPCWSTR, IStream*, LPCWSTR,
-                                                     wv::ICoreWebView2WebResourceRequest**) override {
+                                                     ICoreWebView2WebResourceRequest**) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(wv::ICoreWebView2ControllerOptions** options) override {
+  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override {
     Log("environment.CreateCoreWebView2ControllerOptions");
     *options = Make<ControllerOptions>().Detach();
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerWithOptions(
-      HWND parent, wv::ICoreWebView2ControllerOptions* options,
-      wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
+      HWND parent, ICoreWebView2ControllerOptions* options,
+      ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     BOOL private_mode = FALSE;
     if (options) options->get_IsInPrivateModeEnabled(&private_mode);
     Log("environment.CreateCoreWebView2ControllerWithOptions " + WindowClass(parent) + " private=" +
@@ -867,19 +874,19 @@ class Environment final : public Object<wv::ICoreWebView2Environment10> {
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<wv::ICoreWebView2Environment, wv::ICoreWebView2Environment2, wv::ICoreWebView2Environment3,
-                 wv::ICoreWebView2Environment4, wv::ICoreWebView2Environment5, wv::ICoreWebView2Environment6,
-                 wv::ICoreWebView2Environment7, wv::ICoreWebView2Environment8, wv::ICoreWebView2Environment9,
-                 wv::ICoreWebView2Environment10>(iid);
+    return AnyOf<ICoreWebView2Environment, ICoreWebView2Environment2, ICoreWebView2Environment3,
+                 ICoreWebView2Environment4, ICoreWebView2Environment5, ICoreWebView2Environment6,
+                 ICoreWebView2Environment7, ICoreWebView2Environment8, ICoreWebView2Environment9,
+                 ICoreWebView2Environment10>(iid);
   }
   static std::string WindowClass(HWND window) {
     wchar_t name[256] = {};
     GetClassNameW(window, name, 256);
     return "parent=" + Narrow(name);
   }
-  HRESULT Deliver(HWND parent, wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
+  HRESULT Deliver(HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) {
     if (!handler) return E_POINTER;
-    ComPtr<wv::ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
+    ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     Schedule([keep, parent] {
       auto controller = Make<Controller>(parent);
       controller->webview()->on_first_navigation = [controller] { Script::Start(controller); };
@@ -889,7 +896,7 @@ class Environment final : public Object<wv::ICoreWebView2Environment10> {
   }
 };
 
-void LogOptions(wv::ICoreWebView2EnvironmentOptions* options) {
+void LogOptions(ICoreWebView2EnvironmentOptions* options) {
   if (!options) {
     Log("options none");
     return;
@@ -905,61 +912,65 @@ void LogOptions(wv::ICoreWebView2EnvironmentOptions* options) {
     BOOL value = FALSE;
     return SUCCEEDED((object->*getter)(&value)) ? Flag(value) : std::string("?");
   };
-  auto number = [](auto* object, auto getter) {
-    int value = -1;
-    return SUCCEEDED((object->*getter)(&value)) ? std::to_string(value) : std::string("?");
+  auto number = []<typename Object, typename Value>(Object* object, HRESULT (STDMETHODCALLTYPE Object::*getter)(Value*)) {
+    Value value{};
+    return SUCCEEDED((object->*getter)(&value)) ? std::to_string(static_cast<int>(value))
+                                                 : std::string("?");
   };
-  using O = wv::ICoreWebView2EnvironmentOptions;
+  using O = ICoreWebView2EnvironmentOptions;
   Log("options.AdditionalBrowserArguments=" + text(options, &O::get_AdditionalBrowserArguments));
   Log("options.Language=" + text(options, &O::get_Language));
   Log("options.TargetCompatibleBrowserVersion=" + text(options, &O::get_TargetCompatibleBrowserVersion));
   Log("options.AllowSingleSignOnUsingOSPrimaryAccount=" +
       flag(options, &O::get_AllowSingleSignOnUsingOSPrimaryAccount));
   ComPtr<O> base(options);
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions2>()) {
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions2>()) {
     Log("options2.ExclusiveUserDataFolderAccess=" +
-        flag(o.Get(), &wv::ICoreWebView2EnvironmentOptions2::get_ExclusiveUserDataFolderAccess));
+        flag(o.Get(), &ICoreWebView2EnvironmentOptions2::get_ExclusiveUserDataFolderAccess));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions3>()) {
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions3>()) {
     Log("options3.IsCustomCrashReportingEnabled=" +
-        flag(o.Get(), &wv::ICoreWebView2EnvironmentOptions3::get_IsCustomCrashReportingEnabled));
+        flag(o.Get(), &ICoreWebView2EnvironmentOptions3::get_IsCustomCrashReportingEnabled));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions4>()) {
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions4>()) {
     UINT32 count = 99;
-    IUnknown** registrations = nullptr;
+    ICoreWebView2CustomSchemeRegistration** registrations = nullptr;
     o->GetCustomSchemeRegistrations(&count, &registrations);
     Log("options4.CustomSchemeRegistrations=" + std::to_string(count));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions5>()) {
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions5>()) {
     Log("options5.EnableTrackingPrevention=" +
-        flag(o.Get(), &wv::ICoreWebView2EnvironmentOptions5::get_EnableTrackingPrevention));
+        flag(o.Get(), &ICoreWebView2EnvironmentOptions5::get_EnableTrackingPrevention));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions6>()) {
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions6>()) {
     Log("options6.AreBrowserExtensionsEnabled=" +
-        flag(o.Get(), &wv::ICoreWebView2EnvironmentOptions6::get_AreBrowserExtensionsEnabled));
+        flag(o.Get(), &ICoreWebView2EnvironmentOptions6::get_AreBrowserExtensionsEnabled));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions7>()) {
-    Log("options7.ChannelSearchKind=" + number(o.Get(), &wv::ICoreWebView2EnvironmentOptions7::get_ChannelSearchKind));
-    Log("options7.ReleaseChannels=" + number(o.Get(), &wv::ICoreWebView2EnvironmentOptions7::get_ReleaseChannels));
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions7>()) {
+    Log("options7.ChannelSearchKind=" + number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ChannelSearchKind));
+    Log("options7.ReleaseChannels=" + number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ReleaseChannels));
   }
-  if (auto o = base.As<wv::ICoreWebView2EnvironmentOptions8>()) {
-    Log("options8.ScrollBarStyle=" + number(o.Get(), &wv::ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle));
+  if (auto o = base.As<ICoreWebView2EnvironmentOptions8>()) {
+    Log("options8.ScrollBarStyle=" + number(o.Get(), &ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle));
   }
 }
 
 }  // namespace
 }  // namespace pavo::standin
 
+// The library's entry. Microsoft's loader enters a runtime folder's library
+// here (under Wine it was seen to pass 1 and 1 for a folder named by the
+// caller); the stand-in logs what it gets and hands back its environment.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     BOOL check_running_instance, int runtime_kind, PCWSTR user_data_folder,
-    pavo::webview2::ICoreWebView2EnvironmentOptions* options,
-    pavo::webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
+    ICoreWebView2EnvironmentOptions* options,
+    ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   using namespace pavo::standin;
   Log("loader.entry check_running_instance=" + Flag(check_running_instance) +
       " runtime_kind=" + std::to_string(runtime_kind) + " user_data_folder=" + Narrow(user_data_folder));
   LogOptions(options);
   if (!handler) return E_POINTER;
-  ComPtr<pavo::webview2::ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
+  ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
   Schedule([keep] { keep->Invoke(S_OK, Make<Environment>().Get()); });
   return S_OK;
 }

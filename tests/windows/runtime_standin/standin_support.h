@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/webview2/guid.h"
-#include "host/win32/webview2/interfaces.h"
+#include "host/win32/webview2/sdk.h"
+#include "unimplemented.h"
 
 // COM interfaces have no virtual destructor: objects are released, never
 // deleted through an interface, and a destructor would take a vtable slot.
@@ -36,12 +36,14 @@ void Schedule(std::function<void()> task);
 
 // IUnknown for an object implementing one chain of interfaces whose most
 // derived member is `Top`; `Implements` names the identifiers it answers.
+// Every method the object does not define answers E_NOTIMPL (the generated
+// Unimplemented<Top>).
 template <typename Top>
-class Object : public Top {
+class Object : public Unimplemented<Top> {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
-    if (webview2::SameGuid(iid, IID_IUnknown) || Implements(iid)) {
+    if (IsEqualIID(iid, IID_IUnknown) || Implements(iid)) {
       *out = static_cast<Top*>(this);
       AddRef();
       return S_OK;
@@ -71,7 +73,7 @@ ComPtr<T> Make(Args&&... args) {
 
 template <typename... Interfaces>
 bool AnyOf(REFIID iid) {
-  return (webview2::SameGuid(iid, Interfaces::kIid) || ...);
+  return (IsEqualIID(iid, webview2::IidOf<Interfaces>()) || ...);
 }
 
 }  // namespace pavo::standin

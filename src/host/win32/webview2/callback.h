@@ -7,8 +7,7 @@
 #include <utility>
 
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/webview2/guid.h"
-#include "host/win32/webview2/interfaces.h"
+#include "host/win32/webview2/sdk.h"
 
 // COM interfaces have no virtual destructor: objects are released, never
 // deleted through an interface, and a destructor would take a vtable slot.
@@ -36,7 +35,7 @@ class Callback final : public Interface {
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (!object) return E_POINTER;
-    if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, Interface::kIid)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IidOf<Interface>())) {
       *object = static_cast<Interface*>(this);
       AddRef();
       return S_OK;

@@ -1,11 +1,12 @@
-// Owns one reference to a COM object. Interfaces carry their identifier as
-// `T::kIid`, so conversions need no compiler extension.
+// Owns one reference to a COM object.
 #pragma once
 
 #include <unknwn.h>
 
 #include <type_traits>
 #include <utility>
+
+#include "host/win32/webview2/sdk.h"
 
 namespace pavo::webview2 {
 
@@ -57,7 +58,7 @@ class ComPtr {
   template <typename U>
   ComPtr<U> As() const {
     ComPtr<U> result;
-    if (ptr_) ptr_->QueryInterface(U::kIid, result.PutVoid());
+    if (ptr_) ptr_->QueryInterface(IidOf<U>(), result.PutVoid());
     return result;
   }
 

@@ -96,14 +96,15 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   }
   // Version 4: no custom schemes; the application's protocols are
   // intercepted as requests to http(s) hosts instead.
-  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(UINT32* count,
-                                                         IUnknown*** registrations) override {
+  HRESULT STDMETHODCALLTYPE GetCustomSchemeRegistrations(
+      UINT32* count, ICoreWebView2CustomSchemeRegistration*** registrations) override {
     if (!count || !registrations) return E_POINTER;
     *count = 0;
     *registrations = nullptr;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32, IUnknown**) override {
+  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32,
+                                                         ICoreWebView2CustomSchemeRegistration**) override {
     return E_NOTIMPL;
   }
   // Version 5.
@@ -123,26 +124,26 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     return S_OK;
   }
   // Version 7.
-  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(int* value) override {
-    return ValueOut(static_cast<int>(values_.channel_search_kind), value);
+  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) override {
+    return ValueOut(values_.channel_search_kind, value);
   }
-  HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(int value) override {
-    values_.channel_search_kind = static_cast<ChannelSearchKind>(value);
+  HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) override {
+    values_.channel_search_kind = value;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_ReleaseChannels(int* value) override {
+  HRESULT STDMETHODCALLTYPE get_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS* value) override {
     return ValueOut(values_.release_channels, value);
   }
-  HRESULT STDMETHODCALLTYPE put_ReleaseChannels(int value) override {
+  HRESULT STDMETHODCALLTYPE put_ReleaseChannels(COREWEBVIEW2_RELEASE_CHANNELS value) override {
     values_.release_channels = value;
     return S_OK;
   }
   // Version 8.
-  HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(int* value) override {
-    return ValueOut(static_cast<int>(values_.scroll_bar_style), value);
+  HRESULT STDMETHODCALLTYPE get_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE* value) override {
+    return ValueOut(values_.scroll_bar_style, value);
   }
-  HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(int value) override {
-    values_.scroll_bar_style = static_cast<ScrollBarStyle>(value);
+  HRESULT STDMETHODCALLTYPE put_ScrollBarStyle(COREWEBVIEW2_SCROLLBAR_STYLE value) override {
+    values_.scroll_bar_style = value;
     return S_OK;
   }
 
@@ -150,28 +151,28 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   ~EnvironmentOptions() = default;
 
   void* Find(REFIID iid) {
-    if (SameGuid(iid, IID_IUnknown) || SameGuid(iid, ICoreWebView2EnvironmentOptions::kIid)) {
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions>())) {
       return static_cast<ICoreWebView2EnvironmentOptions*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions2::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions2>())) {
       return static_cast<ICoreWebView2EnvironmentOptions2*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions3::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions3>())) {
       return static_cast<ICoreWebView2EnvironmentOptions3*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions4::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions4>())) {
       return static_cast<ICoreWebView2EnvironmentOptions4*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions5::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions5>())) {
       return static_cast<ICoreWebView2EnvironmentOptions5*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions6::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions6>())) {
       return static_cast<ICoreWebView2EnvironmentOptions6*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions7::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions7>())) {
       return static_cast<ICoreWebView2EnvironmentOptions7*>(this);
     }
-    if (SameGuid(iid, ICoreWebView2EnvironmentOptions8::kIid)) {
+    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions8>())) {
       return static_cast<ICoreWebView2EnvironmentOptions8*>(this);
     }
     return nullptr;
