@@ -1,0 +1,50 @@
+#include "bridge/key_mismatch_log.h"
+
+#include <cstdio>
+
+#include "bridge/answer_scripts.h"
+
+namespace pavo {
+namespace {
+
+void WriteToStderr(std::string_view line) {
+  std::fwrite(line.data(), 1, line.size(), stderr);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+KeyMismatchLog::KeyMismatchLog() : KeyMismatchLog(WriteToStderr, std::chrono::steady_clock::now) {}
+
+KeyMismatchLog::KeyMismatchLog(Sink sink, Clock clock)
+    : sink_(std::move(sink)), clock_(std::move(clock)) {}
+
+KeyMismatchLog::~KeyMismatchLog() {
+  std::lock_guard lock(mutex_);
+  WriteSummary();
+}
+
+void KeyMismatchLog::Report(std::string_view received) {
+  std::lock_guard lock(mutex_);
+  const auto now = clock_();
+  if (written_in_window_ == 0 || now - window_start_ >= kWindow) {
+    WriteSummary();
+    window_start_ = now;
+    written_in_window_ = 0;
+  }
+  if (written_in_window_ == kLinesPerWindow) {
+    ++suppressed_;
+    return;
+  }
+  ++written_in_window_;
+  sink_("invoke key mismatch: received " + JsonTextOf(std::string(received)) + "\n");
+}
+
+void KeyMismatchLog::WriteSummary() {
+  if (suppressed_ == 0) return;
+  sink_("invoke key mismatch: " + std::to_string(suppressed_) +
+        " more not shown (at most " + std::to_string(kLinesPerWindow) + " lines a second)\n");
+  suppressed_ = 0;
+}
+
+}  // namespace pavo
