@@ -490,7 +490,14 @@ bool PunycodeEncode(std::u32string_view input, std::string& out) {
   return true;
 }
 
+// Decoding inserts each code point into the middle of the output, which
+// costs time quadratic in the label's length; a host can be megabytes long.
+// DNS labels are at most 63 bytes, so a longer Punycode label names no host
+// and is refused before any work.
+constexpr size_t kMaxPunycodeLength = 256;
+
 std::optional<std::u32string> PunycodeDecode(std::string_view input) {
+  if (input.size() > kMaxPunycodeLength) return std::nullopt;
   std::u32string out;
   const size_t dash = input.rfind('-');
   size_t in = 0;
