@@ -37,7 +37,14 @@ void KeyMismatchLog::Report(std::string_view received) {
     return;
   }
   ++written_in_window_;
-  sink_("invoke key mismatch: received " + JsonTextOf(std::string(received)) + "\n");
+  // A key is 20 characters; a page may send megabytes in its place.
+  std::string line = "invoke key mismatch: received " +
+                     JsonTextOf(std::string(received.substr(0, kShownKeyBytes)));
+  if (received.size() > kShownKeyBytes) {
+    line += " (first " + std::to_string(kShownKeyBytes) + " of " +
+            std::to_string(received.size()) + " bytes)";
+  }
+  sink_(line + "\n");
 }
 
 void KeyMismatchLog::WriteSummary() {

@@ -21,6 +21,8 @@ class KeyMismatchLog {
 
   static constexpr std::size_t kLinesPerWindow = 20;
   static constexpr std::chrono::seconds kWindow{1};
+  // Longer received keys are cut to this many bytes in the line.
+  static constexpr std::size_t kShownKeyBytes = 64;
 
   // Writes to the standard error stream by the steady clock.
   KeyMismatchLog();
@@ -29,8 +31,9 @@ class KeyMismatchLog {
   KeyMismatchLog(const KeyMismatchLog&) = delete;
   KeyMismatchLog& operator=(const KeyMismatchLog&) = delete;
 
-  // One wrong key; `received` is written as a JSON string so that the line
-  // stays one line whatever it holds. The expected key is never written.
+  // One wrong key; `received` (at most kShownKeyBytes of it) is written as
+  // a JSON string so that the line stays one short line whatever it holds.
+  // The expected key is never written.
   void Report(std::string_view received);
 
  private:

@@ -31,6 +31,17 @@ TEST(KeyMismatchLog, WritesOneLinePerMismatchWithTheReceivedKeyAsJson) {
   EXPECT_EQ(recorded.lines[0], "invoke key mismatch: received \"bad\\nkey\\\"\"\n");
 }
 
+TEST(KeyMismatchLog, CutsLongKeys) {
+  Recorded recorded;
+  auto log = LogInto(recorded);
+  log->Report(std::string(64, 'k'));
+  log->Report(std::string(10 << 20, 'k'));
+  ASSERT_EQ(recorded.lines.size(), 2u);
+  const std::string shown = "invoke key mismatch: received \"" + std::string(64, 'k') + "\"";
+  EXPECT_EQ(recorded.lines[0], shown + "\n");
+  EXPECT_EQ(recorded.lines[1], shown + " (first 64 of 10485760 bytes)\n");
+}
+
 TEST(KeyMismatchLog, CountsABurstAndSumsItUpInOneLine) {
   Recorded recorded;
   auto log = LogInto(recorded);
