@@ -91,6 +91,7 @@ class HostilePage(unittest.TestCase):
             "deep_invoke_at_the_limit": {
                 "rejected": "Command plugin:event|emit not allowed by ACL"},
             "oversized_posted_message": "sent",
+            "oversized_key": "sent",
             "oversized_post_body": {"rejected": ACL},
             "long_command_name": {"refusedWithTheCommand": True},
             "long_header_value": {"rejected": ACL},
@@ -118,13 +119,16 @@ class HostilePage(unittest.TestCase):
         received = re.findall(r"^invoke key mismatch: received .*$", output, re.M)
         summaries = [int(count) for count in
                      re.findall(r"^invoke key mismatch: (\d+) more not shown", output, re.M)]
+        # The flood of both documents, and the oversized messages' wrong keys.
         sent = sum(results["wrong_key_flood"]["sent"]
-                   for results in (self.observed["results"], self.observed["frame_results"]))
+                   for results in (self.observed["results"], self.observed["frame_results"])) + 3
         self.assertTrue(summaries, "no summary line")
         self.assertLess(len(received), sent // 4)
         # Every wrong key the program saw is a line or counted in a summary.
         self.assertLessEqual(len(received) + sum(summaries), sent + 1)
         self.assertIn('invoke key mismatch: received "after-the-flood"', output)
+        # The 16 MiB key is cut short in its line.
+        self.assertLess(max(len(line) for line in received), 200)
 
 
 def main():

@@ -93,6 +93,10 @@ const attacks = {
     window.ipc.postMessage(messageText({ payload: 'x'.repeat(32 << 20) }))
     return 'sent'
   },
+  oversized_key: async () => {
+    window.ipc.postMessage(messageText({ __SHELL_INVOKE_KEY__: 'k'.repeat(16 << 20) }))
+    return 'sent'
+  },
   oversized_post_body: async () => {
     const answer = await invoke('plugin:window|set_title', { title: 'x'.repeat(32 << 20) })
     return answer
