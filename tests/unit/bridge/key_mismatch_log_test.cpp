@@ -35,11 +35,11 @@ TEST(KeyMismatchLog, CutsLongKeys) {
   Recorded recorded;
   auto log = LogInto(recorded);
   log->Report(std::string(64, 'k'));
-  log->Report(std::string(10 << 20, 'k'));
+  log->Report(std::string(1000, 'k'));
   ASSERT_EQ(recorded.lines.size(), 2u);
   const std::string shown = "invoke key mismatch: received \"" + std::string(64, 'k') + "\"";
   EXPECT_EQ(recorded.lines[0], shown + "\n");
-  EXPECT_EQ(recorded.lines[1], shown + " (first 64 of 10485760 bytes)\n");
+  EXPECT_EQ(recorded.lines[1], shown + " (first 64 of 1000 bytes)\n");
 }
 
 TEST(KeyMismatchLog, CountsABurstAndSumsItUpInOneLine) {
