@@ -190,6 +190,7 @@ class Program:
     def __init__(self, binary, name, artifacts, env=None, home=None):
         self.owns_home = home is None
         self.home = home or tempfile.mkdtemp(prefix=f"pavo-{name}-")
+        os.makedirs(artifacts, exist_ok=True)
         self.log_path = os.path.join(artifacts, f"{name}.log")
         environment = dict(os.environ)
         environment.update(self.home_environment(self.home))

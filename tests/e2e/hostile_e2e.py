@@ -45,8 +45,9 @@ def run_scenario():
     server.start()
     windows = Windows(ARGS.window_tool)
     observed = {}
-    program = Program(ARGS.binary, "hostile", ARGS.artifacts)
+    program = None
     try:
+        program = Program(ARGS.binary, "hostile", ARGS.artifacts)
         windows.wait()
 
         def alive():
@@ -66,7 +67,8 @@ def run_scenario():
         observed["exit_status"] = program.wait_for_exit()
         observed["output"] = program.output()
     finally:
-        program.stop()
+        if program:
+            program.stop()
         server.stop()
     return observed
 
