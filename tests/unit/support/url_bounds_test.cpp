@@ -3,11 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "support/url.h"
 
 namespace pavo {
 namespace {
+
+std::string Repeated(std::string_view text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
 
 TEST(UrlBounds, RefusesPunycodeLabelsNoHostCouldHave) {
   struct Case {
@@ -21,6 +28,9 @@ TEST(UrlBounds, RefusesPunycodeLabelsNoHostCouldHave) {
       {"a label of 200,000 characters",
        "https://xn--" + std::string(100000, 'b') + "-9ca" + std::string(100000, 'a') + "/", false},
       {"a label of 257 characters", "https://xn--9ca" + std::string(254, 'a') + "/", false},
+      // Refused when encoding too, so that every host written parses again.
+      {"a Unicode label of 40 code points", "https://" + Repeated("\u00e9", 40) + "/", true},
+      {"a Unicode label of 300 code points", "https://" + Repeated("\u00e9", 300) + "/", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
