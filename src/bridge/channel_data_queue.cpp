@@ -17,10 +17,16 @@ std::size_t SizeOf(const ChannelBody& body) {
 
 }  // namespace
 
-std::uint32_t ChannelDataQueue::Push(ChannelBody body) {
+std::uint32_t ChannelDataQueue::Push(ChannelBody body,
+                                     const std::shared_ptr<WebviewHandle>& owner) {
   std::uint32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t size = SizeOf(body);
   std::lock_guard lock(mutex_);
+  // Nobody can fetch what was parked for a web view that has gone.
+  for (auto age = oldest_first_.begin(); age != oldest_first_.end();) {
+    auto it = bodies_.find(*age++);
+    if (it->second.owned && it->second.owner.expired()) Erase(it);
+  }
   // A body left under this id by a wrapped counter is replaced.
   if (auto old = bodies_.find(id); old != bodies_.end()) Erase(old);
   while (!oldest_first_.empty() &&
@@ -28,7 +34,8 @@ std::uint32_t ChannelDataQueue::Push(ChannelBody body) {
     Erase(bodies_.find(oldest_first_.front()));
   }
   oldest_first_.push_back(id);
-  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end())});
+  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end()),
+                             owner, owner != nullptr});
   bytes_ += size;
   return id;
 }

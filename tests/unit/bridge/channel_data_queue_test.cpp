@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "recording_webview.h"
 
 namespace pavo {
 namespace {
@@ -47,6 +50,21 @@ TEST(ChannelDataQueue, DropsTheOldestBodiesPastTheByteCap) {
   EXPECT_TRUE(queue.Take(ids[2]));
   EXPECT_TRUE(queue.Take(ids[5]));
   EXPECT_EQ(queue.bytes(), 2 * quarter);
+}
+
+TEST(ChannelDataQueue, DropsWhatWasParkedForAWebViewThatHasGone) {
+  ChannelDataQueue queue;
+  auto closing = std::make_shared<bridge_test::RecordingWebview>("closing");
+  auto staying = std::make_shared<bridge_test::RecordingWebview>("staying");
+  const auto gone_id = queue.Push(Text(100), closing);
+  const auto kept_id = queue.Push(Text(100), staying);
+  const auto unowned_id = queue.Push(Text(100));
+  closing.reset();
+  queue.Push(Text(100), staying);
+  EXPECT_EQ(queue.size(), 3u);
+  EXPECT_FALSE(queue.Take(gone_id));
+  EXPECT_TRUE(queue.Take(kept_id));
+  EXPECT_TRUE(queue.Take(unowned_id));
 }
 
 TEST(ChannelDataQueue, FetchedBodiesMakeRoomAgain) {
