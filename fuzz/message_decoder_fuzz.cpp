@@ -9,6 +9,7 @@
 
 #include "bridge/answer_scripts.h"
 #include "bridge/message_decoder.h"
+#include "bridge/page_json.h"
 #include "support/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -26,6 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const pavo::Result<pavo::Url> origin = pavo::Url::Parse(sender);
   if (!origin.ok() || origin->href() != decoded->request.origin.href()) std::abort();
   const auto& payload = std::get<nlohmann::json>(decoded->request.body);
+  // Anything deeper would make the serialisation below recurse without bound.
+  if (!pavo::JsonDepthWithin(payload)) std::abort();
   (void)pavo::ResultScript(decoded->request.callback, pavo::JsonTextOf(payload));
   return 0;
 }

@@ -2,13 +2,15 @@
 //   <url> "\n" (<header name> ":" <value> "\n")* "\n" <body>
 // so the fuzzer controls the command path, every header and the body. A
 // decoded request must carry valid UTF-8 as its command and, for JSON bodies,
-// a value that serialises; a failure must carry a message.
+// a value within the nesting limit that serialises; a failure must carry a
+// message.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
 #include "bridge/answer_scripts.h"
+#include "bridge/page_json.h"
 #include "bridge/post_decoder.h"
 #include "support/percent_encoding.h"
 
@@ -47,6 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (!pavo::IsValidUtf8(decoded->command)) std::abort();
   if (const auto* json = std::get_if<nlohmann::json>(&decoded->body)) {
+    if (!pavo::JsonDepthWithin(*json)) std::abort();
     (void)pavo::ResultScript(decoded->callback, pavo::JsonTextOf(*json));
   } else if (std::get<std::vector<std::uint8_t>>(decoded->body) != request.body) {
     std::abort();

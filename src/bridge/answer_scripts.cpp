@@ -95,7 +95,8 @@ std::string JsonTextOf(const nlohmann::json& value) {
 }
 
 std::string ChannelDeliveryScript(ChannelDataQueue& queue, std::uint32_t id, ChannelBody body,
-                                  std::string_view prefix, std::string_view suffix) {
+                                  std::string_view prefix, std::string_view suffix,
+                                  const std::shared_ptr<WebviewHandle>& owner) {
   auto inline_value = [&](std::string_view value) {
     std::string delivered;
     delivered.reserve(prefix.size() + value.size() + suffix.size());
@@ -108,13 +109,18 @@ std::string ChannelDeliveryScript(ChannelDataQueue& queue, std::uint32_t id, Cha
   if (const auto* bytes = std::get_if<RawBytes>(&body); bytes && bytes->size() < kInlineBytesLimit) {
     return inline_value("new Uint8Array(" + ByteArrayJson(*bytes) + ").buffer");
   }
-  std::uint32_t data_id = queue.Push(std::move(body));
+  std::uint32_t data_id = queue.Push(std::move(body), owner);
   return FetchScript(id, data_id, prefix, suffix);
 }
 
 void SendOverResponseChannel(WebviewHandle& webview, ChannelDataQueue& queue, std::uint32_t id,
                              ChannelBody body) {
   webview.EvaluateScript(ChannelDeliveryScript(queue, id, std::move(body)));
+}
+
+void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview,
+                             ChannelDataQueue& queue, std::uint32_t id, ChannelBody body) {
+  webview->EvaluateScript(ChannelDeliveryScript(queue, id, std::move(body), {}, {}, webview));
 }
 
 }  // namespace pavo

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -48,13 +49,17 @@ std::string ByteArrayJson(const RawBytes& bytes);
 std::string JsonTextOf(const nlohmann::json& value);
 
 // The script that hands `body` to callback `id` as "<prefix><value><suffix>":
-// inline for small bodies, otherwise after storing it in `queue` and fetching
-// it back with plugin:__SHELL_CHANNEL__|fetch.
+// inline for small bodies, otherwise after storing it in `queue` (for the
+// page in `owner`, when given) and fetching it back with
+// plugin:__SHELL_CHANNEL__|fetch.
 std::string ChannelDeliveryScript(ChannelDataQueue& queue, std::uint32_t id, ChannelBody body,
-                                  std::string_view prefix = {}, std::string_view suffix = {});
+                                  std::string_view prefix = {}, std::string_view suffix = {},
+                                  const std::shared_ptr<WebviewHandle>& owner = nullptr);
 
 // Sends one body to callback `id` over the response channel.
 void SendOverResponseChannel(WebviewHandle& webview, ChannelDataQueue& queue, std::uint32_t id,
                              ChannelBody body);
+void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview,
+                             ChannelDataQueue& queue, std::uint32_t id, ChannelBody body);
 
 }  // namespace pavo

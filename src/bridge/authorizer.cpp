@@ -1,6 +1,5 @@
 #include "bridge/authorizer.h"
 
-#include <cstdio>
 #include <set>
 
 #include "bridge/answer_scripts.h"
@@ -11,14 +10,6 @@ namespace {
 
 void Refuse(Responder& responder, std::string message) {
   responder.Respond(InvokeResponse::Error(std::move(message)));
-}
-
-void ReportKeyMismatch(std::string_view received) {
-  // The received key is written as a JSON string so that it stays on one
-  // line whatever it contains; the expected key is never written.
-  std::string line = "invoke key mismatch: received " + JsonTextOf(std::string(received)) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
 }
 
 // The scopes of the matching grants and of the family; read after access
@@ -68,14 +59,15 @@ Authorizer::Authorizer(InvokeKey key, std::shared_ptr<PermissionSet> permissions
       permissions_(std::move(permissions)),
       families_(std::move(families)),
       classifier_(std::move(classifier)),
-      app_commands_(std::move(app_commands)) {}
+      app_commands_(std::move(app_commands)),
+      mismatch_log_(std::make_shared<KeyMismatchLog>()) {}
 
 void Authorizer::Handle(InvokeRequest request, Responder responder,
                         std::shared_ptr<WebviewHandle> webview) const {
   const RequestOrigin origin = classifier_.Classify(request.origin);
 
   if (!key_.Matches(request.invoke_key)) {
-    ReportKeyMismatch(request.invoke_key);
+    mismatch_log_->Report(request.invoke_key);
     return;
   }
 

@@ -13,6 +13,7 @@
 #include "bridge/family_registry.h"
 #include "bridge/invoke_key.h"
 #include "bridge/invoke_request.h"
+#include "bridge/key_mismatch_log.h"
 #include "bridge/request_origin_classifier.h"
 #include "bridge/responder.h"
 #include "bridge/webview_handle.h"
@@ -45,7 +46,7 @@ class Authorizer {
 
   // Answers through `responder` at most once: a refusal now, or whatever the
   // family does with it. A wrong key gets no answer at all, only a line on
-  // the standard error stream.
+  // the standard error stream (rate-limited: see KeyMismatchLog).
   void Handle(InvokeRequest request, Responder responder,
               std::shared_ptr<WebviewHandle> webview) const;
 
@@ -55,6 +56,8 @@ class Authorizer {
   std::shared_ptr<FamilyRegistry> families_;
   RequestOriginClassifier classifier_;
   AppCommandHandler app_commands_;
+  // Shared by copies, so that copies count one burst together.
+  std::shared_ptr<KeyMismatchLog> mismatch_log_;
 };
 
 }  // namespace pavo

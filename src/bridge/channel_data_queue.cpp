@@ -1,11 +1,42 @@
 #include "bridge/channel_data_queue.h"
 
 namespace pavo {
+namespace {
 
-std::uint32_t ChannelDataQueue::Push(ChannelBody body) {
+std::size_t SizeOf(const ChannelBody& body) {
+  return std::visit(
+      [](const auto& value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, JsonText>) {
+          return value.text.size();
+        } else {
+          return value.size();
+        }
+      },
+      body);
+}
+
+}  // namespace
+
+std::uint32_t ChannelDataQueue::Push(ChannelBody body,
+                                     const std::shared_ptr<WebviewHandle>& owner) {
   std::uint32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
+  const std::size_t size = SizeOf(body);
   std::lock_guard lock(mutex_);
-  bodies_.insert_or_assign(id, std::move(body));
+  // Nobody can fetch what was parked for a web view that has gone.
+  for (auto age = oldest_first_.begin(); age != oldest_first_.end();) {
+    auto it = bodies_.find(*age++);
+    if (it->second.owned && it->second.owner.expired()) Erase(it);
+  }
+  // A body left under this id by a wrapped counter is replaced.
+  if (auto old = bodies_.find(id); old != bodies_.end()) Erase(old);
+  while (!oldest_first_.empty() &&
+         (bodies_.size() >= kMaxBodies || bytes_ + size > kMaxBytes)) {
+    Erase(bodies_.find(oldest_first_.front()));
+  }
+  oldest_first_.push_back(id);
+  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end()),
+                             owner, owner != nullptr});
+  bytes_ += size;
   return id;
 }
 
@@ -13,9 +44,25 @@ std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id) {
   std::lock_guard lock(mutex_);
   auto it = bodies_.find(id);
   if (it == bodies_.end()) return std::nullopt;
-  ChannelBody body = std::move(it->second);
-  bodies_.erase(it);
+  ChannelBody body = std::move(it->second.body);
+  Erase(it);
   return body;
+}
+
+std::size_t ChannelDataQueue::size() const {
+  std::lock_guard lock(mutex_);
+  return bodies_.size();
+}
+
+std::size_t ChannelDataQueue::bytes() const {
+  std::lock_guard lock(mutex_);
+  return bytes_;
+}
+
+void ChannelDataQueue::Erase(std::map<std::uint32_t, Parked>::iterator it) {
+  bytes_ -= it->second.bytes;
+  oldest_first_.erase(it->second.age);
+  bodies_.erase(it);
 }
 
 }  // namespace pavo

@@ -1,10 +1,21 @@
 // Bodies too large to send inside an answer script wait here until the page
 // fetches them with plugin:__SHELL_CHANNEL__|fetch. Each is served once.
+//
+// A page that never fetches (one that replaced window.fetch, say) must not
+// make this grow without bound: a body parked for a web view that has gone
+// is dropped at the next push, and the queue holds at most kMaxBodies bodies
+// and kMaxBytes bytes; a body that would go past either pushes out the
+// oldest ones first. A page that behaves fetches each body as soon as its
+// fetch script runs, so only bodies long abandoned are dropped; fetching a
+// dropped body fails with "data not found" like any unknown id.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <variant>
@@ -13,19 +24,40 @@
 
 namespace pavo {
 
+class WebviewHandle;
+
 using ChannelBody = std::variant<JsonText, RawBytes>;
 
 class ChannelDataQueue {
  public:
-  // Stores the body under the next data id (a wrapping 32-bit counter).
-  std::uint32_t Push(ChannelBody body);
+  static constexpr std::size_t kMaxBodies = 4096;
+  static constexpr std::size_t kMaxBytes = std::size_t{256} << 20;
+
+  // Stores the body under the next data id (a wrapping 32-bit counter) for
+  // the page in `owner`; without an owner it stays until fetched or pushed out.
+  std::uint32_t Push(ChannelBody body, const std::shared_ptr<WebviewHandle>& owner = nullptr);
   // Removes and returns the body stored under `id`.
   std::optional<ChannelBody> Take(std::uint32_t id);
 
+  // What is waiting now.
+  std::size_t size() const;
+  std::size_t bytes() const;
+
  private:
+  struct Parked {
+    ChannelBody body;
+    std::size_t bytes;
+    std::list<std::uint32_t>::iterator age;  // its place in oldest_first_
+    std::weak_ptr<WebviewHandle> owner;  // held weakly: the queue keeps no page alive
+    bool owned;
+  };
+  void Erase(std::map<std::uint32_t, Parked>::iterator it);
+
   std::atomic<std::uint32_t> next_id_{0};
-  std::mutex mutex_;
-  std::map<std::uint32_t, ChannelBody> bodies_;
+  mutable std::mutex mutex_;  // guards the three members below
+  std::map<std::uint32_t, Parked> bodies_;
+  std::list<std::uint32_t> oldest_first_;
+  std::size_t bytes_ = 0;
 };
 
 }  // namespace pavo

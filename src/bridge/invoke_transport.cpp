@@ -52,7 +52,7 @@ class ScriptAnswer {
       const bool structured =
           !json->text.empty() && (json->text.front() == '{' || json->text.front() == '[');
       if (channel_allowed_ && structured) {
-        SendOverResponseChannel(*webview_, *queue_, callback_, std::move(*json));
+        SendOverResponseChannel(webview_, *queue_, callback_, std::move(*json));
       } else {
         webview_->EvaluateScript(ResultScript(callback_, json->text));
       }
@@ -60,7 +60,7 @@ class ScriptAnswer {
     }
     auto& bytes = std::get<RawBytes>(body);
     if (channel_allowed_) {
-      SendOverResponseChannel(*webview_, *queue_, callback_, std::move(bytes));
+      SendOverResponseChannel(webview_, *queue_, callback_, std::move(bytes));
     } else {
       webview_->EvaluateScript(ResultScript(callback_, ByteArrayJson(bytes)));
     }

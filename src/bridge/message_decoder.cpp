@@ -69,24 +69,10 @@ Result<HttpHeaders> ReadHeaders(const json& options) {
 
 }  // namespace
 
-Result<nlohmann::json> ParseJsonText(std::string_view text) {
-  try {
-    return json::parse(text);
-  } catch (const json::exception& error) {
-    // Syntax errors and number overflows alike. nlohmann prefixes its messages with an exception id that means nothing to a page.
-    std::string_view what = error.what();
-    if (auto end = what.find("] "); what.starts_with("[json.exception.") &&
-                                    end != std::string_view::npos) {
-      what.remove_prefix(end + 2);
-    }
-    return Fail(std::string(what));
-  }
-}
-
 Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_view sender_url) {
-  auto parsed = ParseJsonText(text);
+  auto parsed = ParseJsonText(text, kPageJsonDepthLimit + 1);
   if (!parsed) return Fail(parsed.error());
-  const json& message = *parsed;
+  json& message = *parsed;
   if (!message.is_object()) return Fail("invoke message must be a JSON object");
 
   auto command = RequireText(message, "cmd");
@@ -95,8 +81,7 @@ Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_vie
   if (!callback) return Fail(callback.error());
   auto error = RequireId(message, "error");
   if (!error) return Fail(error.error());
-  auto payload = RequireField(message, "payload");
-  if (!payload) return Fail(payload.error());
+  if (auto payload = RequireField(message, "payload"); !payload) return Fail(payload.error());
   auto key = RequireText(message, "__SHELL_INVOKE_KEY__");
   if (!key) return Fail(key.error());
 
@@ -120,7 +105,8 @@ Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_vie
 
   return PostedMessage{
       InvokeRequest{std::move(command).value(), *callback, *error, std::move(origin).value(),
-                    InvokeBody(std::in_place_type<json>, **payload),
+                    // Moved, not copied: the message is not read again.
+                    InvokeBody(std::in_place_type<json>, std::move(message.at("payload"))),
                     std::move(headers), std::move(key).value()},
       blocked};
 }

@@ -8,13 +8,10 @@
 #include <nlohmann/json.hpp>
 
 #include "bridge/invoke_request.h"
+#include "bridge/page_json.h"
 #include "support/result.h"
 
 namespace pavo {
-
-// Parses JSON text; the error is the parser's message, which both transport
-// paths hand to the page as it is.
-Result<nlohmann::json> ParseJsonText(std::string_view text);
 
 struct PostedMessage {
   InvokeRequest request;
@@ -26,7 +23,9 @@ struct PostedMessage {
 // Reads "cmd", "callback", "error", "payload" and "__SHELL_INVOKE_KEY__"
 // (required) and "options" (optional: "headers", "customProtocolIpcBlocked").
 // The origin is `sender_url`, the document URL the web view reports; nothing
-// inside the message can claim a different one.
+// inside the message can claim a different one. The payload may nest
+// kPageJsonDepthLimit levels, as a POST body may; the message object around
+// it is one more.
 Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_view sender_url);
 
 }  // namespace pavo

@@ -25,7 +25,7 @@ Result<PageChannel> PageChannel::Parse(std::string_view text,
 void PageChannel::Send(ChannelBody body) {
   std::string suffix = ", index: " + std::to_string(NextIndex()) + " }";
   webview_->EvaluateScript(
-      ChannelDeliveryScript(*queue_, id_, std::move(body), "{ message: ", suffix));
+      ChannelDeliveryScript(*queue_, id_, std::move(body), "{ message: ", suffix, webview_));
 }
 
 void PageChannel::Close() {

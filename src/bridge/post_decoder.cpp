@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "bridge/message_decoder.h"
+#include "bridge/page_json.h"
 #include "support/decimal.h"
 #include "support/mime_type.h"
 #include "support/percent_encoding.h"

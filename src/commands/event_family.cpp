@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "bridge/event_name.h"
+#include "bridge/page_json.h"
 #include "support/fatal.h"
 
 namespace pavo {
@@ -65,8 +66,16 @@ class Arguments {
     return Fail(Error(key, "invalid value: " + value.dump() + ", expected " + kExpected));
   }
 
-  // The payload to emit; nothing when absent.
-  Result<const json*> Payload() const { return Field("payload", false); }
+  // The payload to emit; nothing when absent. The transports only hand on
+  // bounded values, but a family may be called with a value built in code,
+  // and emitting serialises the payload recursively.
+  Result<const json*> Payload() const {
+    auto field = Field("payload", false);
+    if (field && *field != nullptr && !JsonDepthWithin(**field)) {
+      return Fail(Error("payload", PageJsonTooDeepMessage()));
+    }
+    return field;
+  }
 
  private:
   std::string Error(std::string_view key, std::string_view reason) const {

@@ -448,6 +448,14 @@ uint32_t Threshold(uint32_t k, uint32_t bias) {
 
 char PunycodeDigit(uint32_t d) { return static_cast<char>(d < 26 ? 'a' + d : '0' + (d - 26)); }
 
+// Punycode coding costs time quadratic in a label's length (decoding inserts
+// each code point into the middle of the output, encoding scans the label
+// once per code point), and a host can be megabytes long. DNS labels are at
+// most 63 bytes, so labels whose Punycode is longer than this name no host:
+// they are refused both ways, before any work, which also keeps every
+// serialised host parsable again.
+constexpr size_t kMaxPunycodeLength = 256;
+
 bool PunycodeEncode(std::u32string_view input, std::string& out) {
   uint32_t basic = 0;
   for (char32_t c : input) {
@@ -491,6 +499,7 @@ bool PunycodeEncode(std::u32string_view input, std::string& out) {
 }
 
 std::optional<std::u32string> PunycodeDecode(std::string_view input) {
+  if (input.size() > kMaxPunycodeLength) return std::nullopt;
   std::u32string out;
   const size_t dash = input.rfind('-');
   size_t in = 0;
@@ -574,8 +583,10 @@ bool InternationalDomainToAscii(std::string_view domain, std::string& out) {
         return false;
       }
     } else {
+      if (label.size() > kMaxPunycodeLength) return false;
       out += "xn--";
-      if (!PunycodeEncode(label, out)) return false;
+      const size_t start = out.size();
+      if (!PunycodeEncode(label, out) || out.size() - start > kMaxPunycodeLength) return false;
     }
     if (dot == std::u32string_view::npos) break;
     out.push_back('.');

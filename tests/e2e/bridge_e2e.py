@@ -16,7 +16,6 @@ Every wait is bounded. Needs an X display (CTest runs under one).
 """
 
 import argparse
-import http.server
 import json
 import os
 import secrets
@@ -24,126 +23,14 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
+from e2e_support import (PageServer, Program, Windows, page_file, wait_until, xdotool,
+                         REPORT_TIMEOUT, START_TIMEOUT, EXIT_TIMEOUT)
+
 ARGS = None
-
-START_TIMEOUT = 30
-REPORT_TIMEOUT = 60
-EXIT_TIMEOUT = 30
-
-
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value is not None:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-
-
-class TestServer:
-    """Serves the test pages and collects their reports."""
-
-    def __init__(self, pages, port, token):
-        self.pages = pages
-        self.port = port
-        self.token = token
-        self.lock = threading.Lock()
-        self.run = 1
-        self.reports = {}
-        self.paths = []
-        self.command = ""
-        self.httpd = None
-
-    @property
-    def origin(self):
-        return f"http://127.0.0.1:{self.port}"
-
-    def begin_run(self, run):
-        with self.lock:
-            self.run = run
-            self.reports = {}
-            self.command = ""
-
-    def set_command(self, command):
-        with self.lock:
-            self.command = command
-
-    def report(self, name, timeout=REPORT_TIMEOUT):
-        def ready():
-            with self.lock:
-                return self.reports.get(name)
-
-        return wait_until(ready, timeout, f"the page's '{name}' report")
-
-    def requested(self, path):
-        with self.lock:
-            return path in self.paths
-
-    def start(self):
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def answer(self, status, content_type, body):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                # Pages of other origins (the frame, the local origin) report too.
-                self.send_header("Access-Control-Allow-Origin", "*")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                path = self.path.split("?")[0]
-                with server.lock:
-                    server.paths.append(path)
-                    run, command = server.run, server.command
-                if path == "/command":
-                    self.answer(200, "text/plain", command.encode())
-                    return
-                files = {"/": "start.html", "/frame.html": "frame.html", "/common.js": "common.js"}
-                if path not in files:
-                    self.answer(404, "text/plain", b"not found")
-                    return
-                with open(os.path.join(server.pages, files[path]), encoding="utf-8") as page:
-                    text = page.read()
-                text = (
-                    text.replace("{{RUN}}", str(run))
-                    .replace("{{TOKEN}}", server.token)
-                    .replace("{{FRAME_ORIGIN}}", f"http://localhost:{server.port}")
-                )
-                kind = "text/javascript" if path.endswith(".js") else "text/html"
-                self.answer(200, kind, text.encode())
-
-            def do_POST(self):
-                length = int(self.headers.get("Content-Length", "0"))
-                body = self.rfile.read(length)
-                if self.path.startswith("/report/"):
-                    with server.lock:
-                        server.reports[self.path[len("/report/"):]] = json.loads(body or b"null")
-                self.answer(200, "text/plain", b"")
-
-        def bind():
-            try:
-                return http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
-            except OSError:
-                return None  # another run still holds the fixed port
-
-        self.httpd = wait_until(bind, 20, f"port {self.port} to be free")
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def stop(self):
-        if self.httpd:
-            self.httpd.shutdown()
-            self.httpd.server_close()
+WINDOWS = None
 
 
 class Events:
@@ -169,31 +56,17 @@ class Events:
         return wait_until(found, timeout, f"the event '{prefix}'")
 
 
-def window_tool(*args):
-    return subprocess.run([ARGS.window_tool, *args], capture_output=True, text=True, timeout=60)
-
-
 def wait_for_window():
-    found = window_tool("wait", "Pavo", str(START_TIMEOUT * 1000))
-    if found.returncode != 0:
-        raise AssertionError("no window titled Pavo appeared")
-    return found.stdout.strip()
+    return WINDOWS.wait()
 
 
 def window_exists():
-    return window_tool("wait", "Pavo", "1000").returncode == 0
+    return WINDOWS.exists()
 
 
-def close_window_and_wait(app):
-    window_tool("close", "Pavo")
-    try:
-        return app.wait(timeout=EXIT_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        return "still running"
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=30)
+def close_window_and_wait(program):
+    WINDOWS.close()
+    return program.wait_for_exit()
 
 
 def drag_file_onto(window, path):
@@ -201,10 +74,8 @@ def drag_file_onto(window, path):
     the pointer, as a user would."""
     source = subprocess.Popen([ARGS.drag_source, path])
     try:
-        found = window_tool("wait", "PavoDragSource", str(START_TIMEOUT * 1000))
-        if found.returncode != 0:
-            raise AssertionError("the drag source window did not appear")
-        xdotool("mousemove", "--window", found.stdout.strip(), "100", "100")
+        source_window = WINDOWS.wait("PavoDragSource")
+        xdotool("mousemove", "--window", source_window, "100", "100")
         xdotool("mousedown", "1")
         for step in range(1, 11):
             xdotool("mousemove", "--window", window, str(60 * step), str(40 * step))
@@ -241,36 +112,42 @@ class Scenario:
     def __init__(self):
         self.home = tempfile.mkdtemp(prefix="pavo-bridge-e2e-")
         self.token = secrets.token_hex(8)
-        self.server = TestServer(ARGS.pages, ARGS.port, self.token)
-        self.apps = []
-        self.logs = []
+        self.run_number = 1
+        self.server = PageServer(ARGS.port, self.render)
+        self.programs = []
         self.observed = {}
+
+    def render(self, path):
+        files = {"/": "start.html", "/frame.html": "frame.html", "/common.js": "common.js"}
+        if path not in files:
+            return None
+        return page_file(ARGS.pages, files[path], {
+            "RUN": self.run_number,
+            "TOKEN": self.token,
+            "FRAME_ORIGIN": f"http://localhost:{ARGS.port}",
+        })
+
+    def begin_run(self, run):
+        self.run_number = run
+        self.server.reset()
 
     def environment(self, run):
         with open(os.path.join(ARGS.pages, "local_checks.js"), encoding="utf-8") as script:
             local_checks = script.read()
-        env = dict(os.environ)
-        env.update({
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+        return {
             "GTK_MODULES": ARGS.module,
             "PAVO_E2E_EVENTS": os.path.join(self.home, f"events-{run}.log"),
             "PAVO_E2E_LOCAL_SCRIPT": local_checks,
-            "no_proxy": "127.0.0.1,localhost",
-        })
-        return env
+        }
 
     def launch(self, run):
-        log = open(os.path.join(ARGS.artifacts, f"bridge-run-{run}.log"), "w")
-        self.logs.append(log)
-        app = subprocess.Popen([ARGS.binary], env=self.environment(run), stdout=log,
-                               stderr=subprocess.STDOUT)
-        self.apps.append(app)
-        return app, Events(os.path.join(self.home, f"events-{run}.log"))
+        program = Program(ARGS.binary, f"bridge-run-{run}", ARGS.artifacts,
+                          env=self.environment(run), home=self.home)
+        self.programs.append(program)
+        return program, Events(os.path.join(self.home, f"events-{run}.log"))
 
     def first_run(self):
-        self.server.begin_run(1)
+        self.begin_run(1)
         app, events = self.launch(1)
         window = wait_for_window()
         page = self.server.report("page")
@@ -293,7 +170,7 @@ class Scenario:
             os.path.join(self.home, "data", "app.pavo.desktop"))
 
     def second_run(self):
-        self.server.begin_run(2)
+        self.begin_run(2)
         app, events = self.launch(2)
         window = wait_for_window()
         page = self.server.report("page")
@@ -323,7 +200,7 @@ class Scenario:
         events.wait("webview-destroyed")
         time.sleep(1)
         self.observed["window_stays_after_window_close"] = window_exists()
-        self.observed["process_stays_after_window_close"] = app.poll() is None
+        self.observed["process_stays_after_window_close"] = app.running()
         self.observed["second_exit_status"] = close_window_and_wait(app)
 
     def run(self):
@@ -333,12 +210,8 @@ class Scenario:
             self.first_run()
             self.second_run()
         finally:
-            for app in self.apps:
-                if app.poll() is None:
-                    app.kill()
-                    app.wait()
-            for log in self.logs:
-                log.close()
+            for program in self.programs:
+                program.stop()
             self.server.stop()
             shutil.rmtree(self.home, ignore_errors=True)
         return self.observed
@@ -395,7 +268,7 @@ class BridgeEndToEnd(unittest.TestCase):
 
 
 def main():
-    global ARGS
+    global ARGS, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True)
     parser.add_argument("--module", required=True)
@@ -405,6 +278,7 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--artifacts", required=True)
     ARGS, rest = parser.parse_known_args()
+    WINDOWS = Windows(ARGS.window_tool)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

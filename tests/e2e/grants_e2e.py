@@ -17,138 +17,24 @@ Every wait is bounded. Needs an X display (CTest runs under one).
 """
 
 import argparse
-import http.server
-import json
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
-import threading
 import time
 import unittest
 
-ARGS = None
+from e2e_support import PageServer, Program, Windows, page_file, wait_for_exit, xdotool
 
-START_TIMEOUT = 30
-REPORT_TIMEOUT = 60
-EXIT_TIMEOUT = 30
+ARGS = None
+WINDOWS = None
+
 # Window events reach the page within milliseconds; this leaves ample room.
 EVENT_SETTLE = 1.5
 
 
-def wait_until(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        value = predicate()
-        if value is not None:
-            return value
-        time.sleep(0.05)
-    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
-
-
-class PageServer:
-    """Serves the start page in one mode and collects the page's reports."""
-
-    def __init__(self, port):
-        self.port = port
-        self.lock = threading.Lock()
-        self.mode = ""
-        self.reports = {}
-        self.command = ""
-        self.httpd = None
-
-    def begin(self, mode):
-        with self.lock:
-            self.mode, self.reports, self.command = mode, {}, ""
-
-    def set_command(self, command):
-        with self.lock:
-            self.command = command
-
-    def report(self, name):
-        def ready():
-            with self.lock:
-                if "failure" in self.reports:
-                    raise AssertionError(f"the page failed: {self.reports['failure']}")
-                return self.reports.get(name)
-
-        return wait_until(ready, REPORT_TIMEOUT, f"the page's '{name}' report")
-
-    def start(self):
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def answer(self, status, content_type, body):
-                self.send_response(status)
-                self.send_header("Content-Type", content_type)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                path = self.path.split("?")[0]
-                with server.lock:
-                    mode, command = server.mode, server.command
-                if path == "/command":
-                    self.answer(200, "text/plain", command.encode())
-                elif path == "/":
-                    with open(os.path.join(ARGS.pages, "start.html"), encoding="utf-8") as page:
-                        text = page.read().replace("{{MODE}}", mode)
-                    self.answer(200, "text/html", text.encode())
-                else:
-                    self.answer(404, "text/plain", b"not found")
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-                if self.path.startswith("/report/"):
-                    with server.lock:
-                        server.reports[self.path[len("/report/"):]] = json.loads(body or b"null")
-                self.answer(200, "text/plain", b"")
-
-        def bind():
-            try:
-                return http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
-            except OSError:
-                return None  # another suite still holds the fixed port
-
-        self.httpd = wait_until(bind, 20, f"port {self.port} to be free")
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def stop(self):
-        if self.httpd:
-            self.httpd.shutdown()
-            self.httpd.server_close()
-
-
-def window_tool(*args):
-    return subprocess.run([ARGS.window_tool, *args], capture_output=True, text=True, timeout=60)
-
-
-def wait_for_window():
-    found = window_tool("wait", "Pavo", str(START_TIMEOUT * 1000))
-    if found.returncode != 0:
-        raise AssertionError("no window titled Pavo appeared")
-    return found.stdout.strip()
-
-
 def window_exists():
-    return window_tool("wait", "Pavo", "1000").returncode == 0
-
-
-def xdotool(*args):
-    subprocess.run(["xdotool", *args], check=True, timeout=30)
-
-
-def wait_for_exit(app):
-    try:
-        return app.wait(timeout=EXIT_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        return "still running"
+    return WINDOWS.exists()
 
 
 class Run:
@@ -157,18 +43,12 @@ class Run:
     def __init__(self, binary, name):
         self.home = tempfile.mkdtemp(prefix=f"pavo-grants-e2e-{name}-")
         self.events_path = os.path.join(self.home, "events.log")
-        env = dict(os.environ)
-        env.update({
+        self.program = Program(binary, f"grants-{name}", ARGS.artifacts, home=self.home, env={
             "HOME": self.home,
-            "XDG_DATA_HOME": os.path.join(self.home, "data"),
-            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
-            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "LD_PRELOAD": ARGS.probe,
             "PAVO_GRANTS_E2E_EVENTS": self.events_path,
-            "no_proxy": "127.0.0.1,localhost",
         })
-        self.log = open(os.path.join(ARGS.artifacts, f"grants-{name}.log"), "w")
-        self.app = subprocess.Popen([binary], env=env, stdout=self.log, stderr=subprocess.STDOUT)
+        self.app = self.program.app
 
     def evaluations(self):
         try:
@@ -178,11 +58,29 @@ class Run:
             return []
 
     def finish(self):
-        if self.app.poll() is None:
-            self.app.kill()
-            self.app.wait()
-        self.log.close()
+        self.program.stop()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def wait_for_window():
+    return WINDOWS.wait()
+
+
+class GrantsServer(PageServer):
+    """Serves the start page in one mode and collects the page's reports."""
+
+    def __init__(self, port):
+        super().__init__(port, self.render_page)
+        self.mode = ""
+
+    def begin(self, mode):
+        self.reset()
+        self.mode = mode
+
+    def render_page(self, path):
+        if path != "/":
+            return None
+        return page_file(ARGS.pages, "start.html", {"MODE": self.mode})
 
 
 def with_grants(server, observed):
@@ -200,7 +98,7 @@ def with_grants(server, observed):
         observed["resize"] = server.report("resize")
         observed["evaluations_seen"] = len(run.evaluations()) > 0
 
-        window_tool("close", "Pavo")
+        WINDOWS.close()
         time.sleep(EVENT_SETTLE)
         observed["held_window_stays"] = window_exists()
         observed["held_process_stays"] = run.app.poll() is None
@@ -211,7 +109,7 @@ def with_grants(server, observed):
 
         server.set_command("release")
         server.report("released")
-        window_tool("close", "Pavo")
+        WINDOWS.close()
         observed["released_exit_status"] = wait_for_exit(run.app)
     finally:
         run.finish()
@@ -227,7 +125,7 @@ def compiled_set(server, observed):
         xdotool("windowsize", window, "1000", "750")
         xdotool("windowfocus", "--sync", window)
         time.sleep(EVENT_SETTLE)
-        window_tool("close", "Pavo")
+        WINDOWS.close()
         observed["compiled_exit_status"] = wait_for_exit(run.app)
         observed["compiled_evaluations_after_load"] = run.evaluations()[before:]
     finally:
@@ -236,7 +134,7 @@ def compiled_set(server, observed):
 
 def run_scenario():
     os.makedirs(ARGS.artifacts, exist_ok=True)
-    server = PageServer(ARGS.port)
+    server = GrantsServer(ARGS.port)
     server.start()
     observed = {}
     try:
@@ -317,7 +215,7 @@ class GrantsEndToEnd(unittest.TestCase):
 
 
 def main():
-    global ARGS
+    global ARGS, WINDOWS
     parser = argparse.ArgumentParser()
     parser.add_argument("--binary", required=True, help="the program with test grants")
     parser.add_argument("--compiled-binary", required=True, help="the program as shipped")
@@ -327,6 +225,7 @@ def main():
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--artifacts", required=True)
     ARGS, rest = parser.parse_known_args()
+    WINDOWS = Windows(ARGS.window_tool)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

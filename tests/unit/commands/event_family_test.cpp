@@ -10,6 +10,7 @@
 
 #include "../bridge/recording_webview.h"
 #include "bridge/event_scripts.h"
+#include "bridge/page_json.h"
 
 namespace pavo {
 namespace {
@@ -28,6 +29,13 @@ Answer ToAnswer(const InvokeResponse& response) {
     return {true, json::parse(std::get<JsonText>(ok->body).text)};
   }
   return {false, std::get<InvokeResponse::Err>(response.result).value};
+}
+
+// `depth` nested arrays around a number, built without recursion.
+json Nested(std::size_t depth) {
+  json value = 1;
+  for (std::size_t i = 0; i < depth; ++i) value = json::array({std::move(value)});
+  return value;
 }
 
 class EventFamilyTest : public ::testing::Test {
@@ -129,6 +137,10 @@ TEST_F(EventFamilyTest, UnreadableArgumentsAnswerTheArgumentError) {
       {"emit_to", json{{"target", any}, {"event", "a'b"}},
        "invalid args `event` for command `emit_to`: Event name must include only alphanumeric "
        "characters, `-`, `/`, `:` and `_`."},
+      {"emit", json{{"event", "e"}, {"payload", Nested(kPageJsonDepthLimit + 1)}},
+       "invalid args `payload` for command `emit`: JSON value nested deeper than 128 levels"},
+      {"emit_to", json{{"target", any}, {"event", "e"}, {"payload", Nested(1'000)}},
+       "invalid args `payload` for command `emit_to`: JSON value nested deeper than 128 levels"},
   };
   // A listener that would see anything emitted by mistake.
   ASSERT_TRUE(Invoke("listen", {{"event", "e"}, {"target", any}, {"handler", 1}}).ok);
@@ -140,6 +152,17 @@ TEST_F(EventFamilyTest, UnreadableArgumentsAnswerTheArgumentError) {
     EXPECT_EQ(answer.value, c.error);
     EXPECT_TRUE(main_->scripts().empty());
   }
+}
+
+TEST_F(EventFamilyTest, EmitDeliversAPayloadNestedToTheLimit) {
+  ASSERT_TRUE(Invoke("listen", {{"event", "deep"}, {"target", {{"kind", "Any"}}}, {"handler", 1}})
+                  .ok);
+  main_->Clear();
+  const json payload = Nested(kPageJsonDepthLimit);
+  EXPECT_TRUE(Invoke("emit", {{"event", "deep"}, {"payload", payload}}).ok);
+  const auto scripts = main_->scripts();
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find(payload.dump()), std::string::npos);
 }
 
 TEST_F(EventFamilyTest, EmitDeliversThePayloadOrNull) {

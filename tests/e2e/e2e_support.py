@@ -1,0 +1,233 @@
+"""What the end-to-end suites share: the local page server that stands in
+for the hosted application, the X helpers that find and close the program's
+window, and starting and stopping the program over a fresh home folder.
+
+Every wait is bounded.
+"""
+
+import http.server
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+START_TIMEOUT = 30
+REPORT_TIMEOUT = 60
+EXIT_TIMEOUT = 30
+
+
+def wait_until(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = predicate()
+        if value is not None:
+            return value
+        time.sleep(0.05)
+    raise AssertionError(f"timed out after {timeout} s waiting for {what}")
+
+
+class PageServer:
+    """Serves the suite's pages on 127.0.0.1:<port> and collects the pages'
+    reports (POST /report/<name> with a JSON body). GET /command answers the
+    suite's current command; any other GET is asked of `render(path)`, which
+    returns (content type, bytes) or None for a 404. A page that reports
+    "failure" fails every wait for a report."""
+
+    def __init__(self, port, render):
+        self.port = port
+        self.render = render
+        self.lock = threading.Lock()
+        self.reports = {}
+        self.paths = []
+        self.command = ""
+        self.httpd = None
+
+    @property
+    def origin(self):
+        return f"http://127.0.0.1:{self.port}"
+
+    def reset(self):
+        """Forgets the reports and the command, for the next program run."""
+        with self.lock:
+            self.reports, self.command = {}, ""
+
+    def set_command(self, command):
+        with self.lock:
+            self.command = command
+
+    def reports_now(self):
+        with self.lock:
+            return dict(self.reports)
+
+    def report(self, name, timeout=REPORT_TIMEOUT, alive=None):
+        """Waits for the report `name`; `alive()`, when given, is asked on
+        every poll and raises to end the wait early (a program that died)."""
+
+        def ready():
+            if alive is not None:
+                alive()
+            with self.lock:
+                if "failure" in self.reports:
+                    raise AssertionError(f"the page failed: {self.reports['failure']}")
+                return self.reports.get(name)
+
+        return wait_until(ready, timeout, f"the page's '{name}' report")
+
+    def requested(self, path):
+        with self.lock:
+            return path in self.paths
+
+    def start(self):
+        server = self
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+
+            def answer(self, status, content_type, body):
+                self.send_response(status)
+                self.send_header("Content-Type", content_type)
+                self.send_header("Content-Length", str(len(body)))
+                self.send_header("Cache-Control", "no-store")
+                # Pages of other origins (frames, the local origin) report too.
+                self.send_header("Access-Control-Allow-Origin", "*")
+                self.end_headers()
+                self.wfile.write(body)
+
+            def do_GET(self):
+                path = self.path.split("?")[0]
+                with server.lock:
+                    server.paths.append(path)
+                    command = server.command
+                if path == "/command":
+                    self.answer(200, "text/plain", command.encode())
+                    return
+                rendered = server.render(path)
+                if rendered is None:
+                    self.answer(404, "text/plain", b"not found")
+                else:
+                    self.answer(200, *rendered)
+
+            def do_POST(self):
+                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+                if self.path.startswith("/report/"):
+                    with server.lock:
+                        server.reports[self.path[len("/report/"):]] = json.loads(body or b"null")
+                self.answer(200, "text/plain", b"")
+
+        def bind():
+            try:
+                return http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
+            except OSError:
+                return None  # another suite still holds the fixed port
+
+        self.httpd = wait_until(bind, 20, f"port {self.port} to be free")
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def stop(self):
+        if self.httpd:
+            self.httpd.shutdown()
+            self.httpd.server_close()
+
+
+def page_file(pages, name, values):
+    """A page of the suite with each {{KEY}} of `values` filled in."""
+    with open(os.path.join(pages, name), encoding="utf-8") as page:
+        text = page.read()
+    for key, value in values.items():
+        text = text.replace("{{" + key + "}}", str(value))
+    kind = "text/javascript" if name.endswith(".js") else "text/html"
+    return kind, text.encode()
+
+
+class Windows:
+    """The program's windows, through the suite's X helper tool."""
+
+    def __init__(self, tool):
+        self.tool = tool
+
+    def run(self, *args):
+        return subprocess.run([self.tool, *args], capture_output=True, text=True, timeout=60)
+
+    def wait(self, title="Pavo"):
+        found = self.run("wait", title, str(START_TIMEOUT * 1000))
+        if found.returncode != 0:
+            raise AssertionError(f"no window titled {title} appeared")
+        return found.stdout.strip()
+
+    def exists(self, title="Pavo"):
+        return self.run("wait", title, "1000").returncode == 0
+
+    def close(self, title="Pavo"):
+        self.run("close", title)
+
+
+def xdotool(*args, capture=False):
+    done = subprocess.run(["xdotool", *args], check=not capture, timeout=30,
+                          capture_output=capture, text=True)
+    return done.stdout if capture else None
+
+
+def visible_windows_of(pid):
+    """The visible top-level windows a process has mapped."""
+    return xdotool("search", "--onlyvisible", "--pid", str(pid), capture=True).split()
+
+
+def wait_for_exit(app, timeout=EXIT_TIMEOUT):
+    try:
+        return app.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return "still running"
+
+
+class Program:
+    """One run of a program over a fresh home folder, its output in
+    `<artifacts>/<name>.log`."""
+
+    def __init__(self, binary, name, artifacts, env=None, home=None):
+        self.owns_home = home is None
+        self.home = home or tempfile.mkdtemp(prefix=f"pavo-{name}-")
+        os.makedirs(artifacts, exist_ok=True)
+        self.log_path = os.path.join(artifacts, f"{name}.log")
+        environment = dict(os.environ)
+        environment.update(self.home_environment(self.home))
+        environment.update(env or {})
+        self.log = open(self.log_path, "w")
+        self.app = subprocess.Popen([binary], env=environment, stdout=self.log,
+                                    stderr=subprocess.STDOUT)
+
+    @staticmethod
+    def home_environment(home):
+        return {
+            "XDG_DATA_HOME": os.path.join(home, "data"),
+            "XDG_CACHE_HOME": os.path.join(home, "cache"),
+            "XDG_CONFIG_HOME": os.path.join(home, "config"),
+            "no_proxy": "127.0.0.1,localhost",
+        }
+
+    @property
+    def pid(self):
+        return self.app.pid
+
+    def running(self):
+        return self.app.poll() is None
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, encoding="utf-8", errors="replace") as log:
+            return log.read()
+
+    def wait_for_exit(self, timeout=EXIT_TIMEOUT):
+        return wait_for_exit(self.app, timeout)
+
+    def stop(self):
+        """Ends the program if it still runs and removes its home folder."""
+        if self.app.poll() is None:
+            self.app.kill()
+            self.app.wait()
+        self.log.close()
+        if self.owns_home:
+            shutil.rmtree(self.home, ignore_errors=True)

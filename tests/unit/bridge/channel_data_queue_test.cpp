@@ -1,0 +1,81 @@
+#include "bridge/channel_data_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "recording_webview.h"
+
+namespace pavo {
+namespace {
+
+JsonText Text(std::size_t size) { return JsonText{std::string(size, 'x')}; }
+
+TEST(ChannelDataQueue, ServesEachBodyOnce) {
+  ChannelDataQueue queue;
+  const auto first = queue.Push(JsonText{"[1]"});
+  const auto second = queue.Push(RawBytes{1, 2, 3});
+  EXPECT_NE(first, second);
+  auto body = queue.Take(second);
+  ASSERT_TRUE(body);
+  EXPECT_EQ(std::get<RawBytes>(*body), (RawBytes{1, 2, 3}));
+  EXPECT_FALSE(queue.Take(second));
+  EXPECT_EQ(queue.size(), 1u);
+  EXPECT_EQ(queue.bytes(), 3u);
+}
+
+TEST(ChannelDataQueue, DropsTheOldestBodiesPastTheCountCap) {
+  ChannelDataQueue queue;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < ChannelDataQueue::kMaxBodies + 10; ++i) {
+    ids.push_back(queue.Push(JsonText{"[" + std::to_string(i) + "]"}));
+  }
+  EXPECT_EQ(queue.size(), ChannelDataQueue::kMaxBodies);
+  for (std::size_t i = 0; i < 10; ++i) EXPECT_FALSE(queue.Take(ids[i])) << i;
+  // The newest, which a page is about to fetch, are all there.
+  EXPECT_TRUE(queue.Take(ids.back()));
+  EXPECT_TRUE(queue.Take(ids[10]));
+}
+
+TEST(ChannelDataQueue, DropsTheOldestBodiesPastTheByteCap) {
+  ChannelDataQueue queue;
+  const std::size_t quarter = ChannelDataQueue::kMaxBytes / 4;
+  std::vector<std::uint32_t> ids;
+  for (int i = 0; i < 6; ++i) ids.push_back(queue.Push(Text(quarter)));
+  EXPECT_LE(queue.bytes(), ChannelDataQueue::kMaxBytes);
+  EXPECT_EQ(queue.size(), 4u);
+  EXPECT_FALSE(queue.Take(ids[0]));
+  EXPECT_FALSE(queue.Take(ids[1]));
+  EXPECT_TRUE(queue.Take(ids[2]));
+  EXPECT_TRUE(queue.Take(ids[5]));
+  EXPECT_EQ(queue.bytes(), 2 * quarter);
+}
+
+TEST(ChannelDataQueue, DropsWhatWasParkedForAWebViewThatHasGone) {
+  ChannelDataQueue queue;
+  auto closing = std::make_shared<bridge_test::RecordingWebview>("closing");
+  auto staying = std::make_shared<bridge_test::RecordingWebview>("staying");
+  const auto gone_id = queue.Push(Text(100), closing);
+  const auto kept_id = queue.Push(Text(100), staying);
+  const auto unowned_id = queue.Push(Text(100));
+  closing.reset();
+  queue.Push(Text(100), staying);
+  EXPECT_EQ(queue.size(), 3u);
+  EXPECT_FALSE(queue.Take(gone_id));
+  EXPECT_TRUE(queue.Take(kept_id));
+  EXPECT_TRUE(queue.Take(unowned_id));
+}
+
+TEST(ChannelDataQueue, FetchedBodiesMakeRoomAgain) {
+  ChannelDataQueue queue;
+  for (std::size_t i = 0; i < 3 * ChannelDataQueue::kMaxBodies; ++i) {
+    const auto id = queue.Push(Text(10));
+    ASSERT_TRUE(queue.Take(id));
+  }
+  EXPECT_EQ(queue.size(), 0u);
+  EXPECT_EQ(queue.bytes(), 0u);
+}
+
+}  // namespace
+}  // namespace pavo
