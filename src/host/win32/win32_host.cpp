@@ -31,6 +31,7 @@ Result<std::unique_ptr<Win32Host>> Win32Host::Create(std::unique_ptr<WebviewFact
 }
 
 Win32Host::~Win32Host() {
+  window_control_->Detach();
   // Content before its window (HostedWindow's order), windows before the loop.
   windows_.clear();
   loop_.reset();
@@ -97,6 +98,14 @@ KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 std::shared_ptr<NativeWindow> Win32Host::FindNativeWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
+}
+
+std::vector<std::string> Win32Host::WindowLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, hosted] : windows_) {
+    if (hosted.window->handle()) labels.push_back(label);
+  }
+  return labels;
 }
 
 CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {
