@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "host/win32/webview_container.h"
 #include "host/win32/win32_host.h"
 #include "message_pump.h"
 
@@ -271,6 +272,78 @@ TEST_F(WindowControlTest, FailuresNameWhatIsMissing) {
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error(), c.error);
   }
+}
+
+// Content that is only the web view's container window, as the web view
+// host makes it.
+class ContainerFactory : public WebviewFactory {
+ public:
+  class Content : public WindowContent {
+   public:
+    explicit Content(std::unique_ptr<WebviewContainer> container)
+        : container_(std::move(container)) {}
+    void OnWindowEvent(const WindowEvent&) override {}
+
+   private:
+    std::unique_ptr<WebviewContainer> container_;
+  };
+
+  void PrepareProcess() override {}
+  Result<std::unique_ptr<WindowContent>> CreateContent(
+      NativeWindow& window, const WindowSettings&,
+      std::shared_ptr<const WebviewEnvironment>) override {
+    auto container = WebviewContainer::Create(window.handle(), true, [] {});
+    if (!container) return Fail(container.error());
+    return std::unique_ptr<WindowContent>(std::make_unique<Content>(std::move(container.value())));
+  }
+};
+
+TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
+  auto created = Win32Host::Create(std::make_unique<ContainerFactory>());
+  ASSERT_TRUE(created.ok()) << created.error();
+  auto host = std::move(created.value());
+  host->UseWebviewEnvironment(std::make_shared<WebviewEnvironment>());
+  WindowSettings settings;
+  settings.width = 640;
+  settings.height = 480;
+  ASSERT_TRUE(host->CreateWindow(settings, DefaultWindowIcon()).ok());
+  PumpMessages();
+  auto control = host->window_control();
+  auto state = [&] {
+    return Await<WebviewState>([&](auto reply) { control->GetWebviewState("main", reply); });
+  };
+  auto change = [&](WebviewChange what) {
+    return Await<void>([&](auto reply) { control->ChangeWebview("main", what, reply); });
+  };
+
+  auto shown = state();
+  ASSERT_TRUE(shown.ok()) << shown.error();
+  EXPECT_EQ(shown->position, (PhysicalPosition{0, 0}));
+  EXPECT_EQ(shown->size, (pavo::PhysicalSize{640, 480}));
+  EXPECT_TRUE(shown->visible);
+
+  ASSERT_TRUE(change(WebviewAction::kHide).ok());
+  EXPECT_FALSE(state()->visible);
+  ASSERT_TRUE(change(WebviewAction::kShow).ok());
+  EXPECT_TRUE(state()->visible);
+  EXPECT_TRUE(change(WebviewAction::kFocus).ok());
+
+  // What needs the web view's controller is not offered on this host.
+  for (const WebviewChange& what :
+       {WebviewChange{SetWebviewZoom{2.0}}, WebviewChange{WebviewAction::kClearBrowsingData},
+        WebviewChange{SetWebviewSize{{10, 10, false}}}}) {
+    auto refused = change(what);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error(), kUnavailableOnThisPlatform);
+  }
+
+  ASSERT_TRUE(change(WebviewAction::kClose).ok());
+  auto closed = state();
+  ASSERT_FALSE(closed.ok());
+  EXPECT_EQ(closed.error(), "webview not found");
+  // The window stays without its web view.
+  auto window = Await<WindowState>([&](auto reply) { control->GetWindowState("main", reply); });
+  EXPECT_TRUE(window.ok());
 }
 
 TEST(WindowControl, OutlivingItsHostAnswersThatTheWindowSystemStopped) {
