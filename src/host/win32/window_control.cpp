@@ -376,7 +376,7 @@ void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win
                       work = std::move(work)] {
     Win32Host* host;
     {
-      std::lock_guard lock(self->mutex_);
+      std::lock_guard held(self->mutex_);
       host = self->host_;
     }
     if (!host) return reply(Fail("the window system has stopped"));
