@@ -11,6 +11,7 @@
 #include "host/win32/webview_container.h"
 #include "host/win32/win32_host.h"
 #include "message_pump.h"
+#include "window_change_cases.h"
 
 namespace pavo::win32 {
 namespace {
@@ -66,14 +67,10 @@ class WindowControlTest : public ::testing::Test {
 };
 
 TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
-  struct Case {
-    const char* name;
-    std::vector<WindowChange> changes;
-    std::function<void(const WindowState&)> check;
-  };
-  const std::vector<Case> cases = {
-      {"title", {SetWindowTitle{"Über 窓"}},
-       [](const WindowState& s) { EXPECT_EQ(s.title, "Über 窓"); }},
+  using window_cases::WindowChangeCase;
+  // The cases every host shares, and what only this host shows.
+  std::vector<WindowChangeCase> cases = window_cases::SharedWindowChangeCases();
+  const std::vector<WindowChangeCase> own = {
       {"physical inner size", {SetWindowSize{{640, 480, false}}},
        [](const WindowState& s) { EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{640, 480})); }},
       {"logical inner size", {SetWindowSize{{500, 400, true}}},
@@ -93,9 +90,6 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
        [](const WindowState& s) { EXPECT_TRUE(s.minimized); }},
       {"unminimize", {WindowAction::kMinimize, WindowAction::kUnminimize},
        [](const WindowState& s) { EXPECT_FALSE(s.minimized); }},
-      {"hide", {WindowAction::kHide}, [](const WindowState& s) { EXPECT_FALSE(s.visible); }},
-      {"show", {WindowAction::kHide, WindowAction::kShow},
-       [](const WindowState& s) { EXPECT_TRUE(s.visible); }},
       {"full screen", {SetWindowFlag{WindowFlag::kFullscreen, true}},
        [](const WindowState& s) { EXPECT_TRUE(s.fullscreen); }},
       {"full screen and back",
@@ -106,22 +100,10 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
        }},
       {"always on top", {SetWindowFlag{WindowFlag::kAlwaysOnTop, true}},
        [](const WindowState& s) { EXPECT_TRUE(s.always_on_top); }},
-      {"not resizable", {SetWindowFlag{WindowFlag::kResizable, false}},
-       [](const WindowState& s) { EXPECT_FALSE(s.resizable); }},
       {"not maximizable", {SetWindowFlag{WindowFlag::kMaximizable, false}},
        [](const WindowState& s) { EXPECT_FALSE(s.maximizable); }},
       {"not minimizable", {SetWindowFlag{WindowFlag::kMinimizable, false}},
        [](const WindowState& s) { EXPECT_FALSE(s.minimizable); }},
-      {"not closable", {SetWindowFlag{WindowFlag::kClosable, false}},
-       [](const WindowState& s) { EXPECT_FALSE(s.closable); }},
-      {"without decorations", {SetWindowFlag{WindowFlag::kDecorations, false}},
-       [](const WindowState& s) { EXPECT_FALSE(s.decorated); }},
-      {"disabled", {SetWindowFlag{WindowFlag::kEnabled, false}},
-       [](const WindowState& s) { EXPECT_FALSE(s.enabled); }},
-      {"dark theme", {SetWindowTheme{Theme::kDark}},
-       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kDark); }},
-      {"light theme", {SetWindowTheme{Theme::kLight}},
-       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kLight); }},
       {"minimum size grows the window", {SetMinimumSize{RequestedSize{900, 700, false}}},
        [](const WindowState& s) {
          EXPECT_GE(s.inner_size.width, 900u);
@@ -140,8 +122,9 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
         SetWindowSize{{700, 500, false}}},
        [](const WindowState& s) { EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{700, 500})); }},
   };
+  cases.insert(cases.end(), own.begin(), own.end());
   int index = 0;
-  for (const Case& c : cases) {
+  for (const WindowChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string label = "case" + std::to_string(index++);
     Open(label);
