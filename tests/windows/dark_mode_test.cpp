@@ -33,6 +33,11 @@ TEST(DarkMode, ThemeRule) {
       {"light apps", std::nullopt, {1, false}, T::kLight},
       {"dark apps in high contrast", std::nullopt, {0, true}, T::kLight},
       {"no readable choice", std::nullopt, {std::nullopt, false}, T::kLight},
+      {"no readable choice, system dark", std::nullopt, {std::nullopt, false, true}, T::kDark},
+      {"no readable choice, system light", std::nullopt, {std::nullopt, false, false}, T::kLight},
+      {"no readable choice, system dark, high contrast", std::nullopt, {std::nullopt, true, true},
+       T::kLight},
+      {"readable choice wins over the system", std::nullopt, {1, false, true}, T::kLight},
       {"configured dark wins", T::kDark, {1, true}, T::kDark},
       {"configured light wins", T::kLight, {0, false}, T::kLight},
   };
@@ -52,6 +57,17 @@ TEST(DarkMode, OptInNeedsTheBuildAndBothExports) {
   // Under Wine 104 exists (as another function) but 135 does not: nothing
   // may be called then.
   EXPECT_EQ(DarkModeOptIn::Apply(kFirstDarkModeBuild).opted_in(), has_pair);
+}
+
+TEST(DarkMode, SystemSettingOnlyWhereTheDarkModeExportsAllExist) {
+  EXPECT_EQ(SystemAppsUseDarkMode(kFirstDarkModeBuild - 1), std::nullopt);
+
+  UniqueModule uxtheme(LoadLibraryW(L"uxtheme.dll"));
+  ASSERT_TRUE(uxtheme);
+  const bool has_set = GetProcAddress(uxtheme.get(), MAKEINTRESOURCEA(132)) != nullptr &&
+                       GetProcAddress(uxtheme.get(), MAKEINTRESOURCEA(135)) != nullptr &&
+                       GetProcAddress(uxtheme.get(), MAKEINTRESOURCEA(104)) != nullptr;
+  EXPECT_EQ(SystemAppsUseDarkMode(kFirstDarkModeBuild).has_value(), has_set);
 }
 
 TEST(DarkMode, ThemeChangeNotices) {

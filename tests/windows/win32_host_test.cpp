@@ -43,6 +43,11 @@ struct FactoryLog {
   int prepared = 0;
   int created = 0;
   bool fail = false;
+  // The window is closed while its content is being made, as by a user
+  // while the web view waits for its runtime. With `quit_seen`, the pump
+  // meets the loop's quit (the last window went) and fails as the web view
+  // host's pump does; otherwise the content is made after all.
+  bool close_during_creation = false;
   bool window_shown_at_creation = false;
   std::vector<WindowEvent::Kind> content_events;
   bool content_gone = false;
@@ -73,7 +78,20 @@ class FakeFactory : public WebviewFactory {
     ++log_.created;
     log_.window_shown_at_creation = IsWindowVisible(window.handle());
     if (log_.fail) return Fail("no runtime");
-    return std::unique_ptr<WindowContent>(std::make_unique<FakeContent>(log_, window.handle()));
+    HWND handle = window.handle();
+    if (log_.close_during_creation) {
+      PostMessageW(handle, WM_CLOSE, 0, 0);
+      MSG message{};
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+          PostQuitMessage(static_cast<int>(message.wParam));
+          return Fail("the message loop was asked to quit while the web view was being created");
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+    }
+    return std::unique_ptr<WindowContent>(std::make_unique<FakeContent>(log_, handle));
   }
 
  private:
@@ -111,6 +129,39 @@ TEST(Win32Host, RunsUntilTheLastWindowIsClosedAndExitsWithZero) {
   EXPECT_FALSE(log.content_events.empty());
   EXPECT_TRUE(log.content_gone);
   EXPECT_TRUE(log.window_alive_when_content_went);
+}
+
+TEST(Win32Host, WindowClosedWhileItsContentIsMadeEndsTheRunWithZero) {
+  struct Case {
+    const char* name;
+    bool other_window_open;  // then the loop does not quit, and the content is made
+  };
+  for (const Case& c : {Case{"last window", false}, Case{"with another window", true}}) {
+    SCOPED_TRACE(c.name);
+    FactoryLog log;
+    auto host = MakeHost(log);
+    ASSERT_TRUE(host);
+    RecordingDelegate delegate;
+    delegate.on_ready = [&] {
+      if (c.other_window_open) {
+        WindowSettings other = MainWindowSettings();
+        other.label = "other";
+        ASSERT_TRUE(host->CreateWindow(other, DefaultWindowIcon()).ok());
+      }
+      log.close_during_creation = true;
+      auto created = host->CreateWindow(MainWindowSettings(), DefaultWindowIcon());
+      EXPECT_TRUE(created.ok()) << created.error();
+      log.close_during_creation = false;
+      EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+      if (c.other_window_open) {
+        // Made for a window that is gone: it went at once.
+        EXPECT_TRUE(log.content_gone);
+        host->DestroyWindow("other");
+      }
+    };
+    EXPECT_EQ(host->Run(delegate), 0);
+    EXPECT_TRUE(delegate.Saw(WindowEvent::Kind::kDestroyed));
+  }
 }
 
 TEST(Win32Host, DeclaresPerMonitorDpiAwareness) {

@@ -9,6 +9,8 @@ namespace {
 // builds after 18361, "allow dark mode for the application" before.
 constexpr WORD kPreferredAppModeOrdinal = 135;
 constexpr WORD kRefreshColourPolicyOrdinal = 104;
+constexpr WORD kAppsUseDarkModeOrdinal = 132;
+using AppsUseDarkModeFn = bool(WINAPI*)();
 constexpr int kAllowDark = 1;
 using PreferredAppModeFn = int(WINAPI*)(int);
 using RefreshColourPolicyFn = void(WINAPI*)();
@@ -34,6 +36,19 @@ DarkModeOptIn DarkModeOptIn::Apply(std::uint32_t build) {
   refresh();
   opt_in.opted_in_ = true;
   return opt_in;
+}
+
+std::optional<bool> SystemAppsUseDarkMode(std::uint32_t build) {
+  if (build < kFirstDarkModeBuild) return std::nullopt;
+  UniqueModule uxtheme(LoadLibraryExW(L"uxtheme.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
+  // As for the opt-in: without the whole set an ordinal may be another
+  // function (Wine numbers its named exports from 1).
+  auto apps_dark = LookUpExport<AppsUseDarkModeFn>(uxtheme.get(), kAppsUseDarkModeOrdinal);
+  if (!apps_dark || !LookUpExport<PreferredAppModeFn>(uxtheme.get(), kPreferredAppModeOrdinal) ||
+      !LookUpExport<RefreshColourPolicyFn>(uxtheme.get(), kRefreshColourPolicyOrdinal)) {
+    return std::nullopt;
+  }
+  return apps_dark();
 }
 
 std::optional<DWORD> DarkTitleBarAttribute(std::uint32_t build) {

@@ -31,6 +31,11 @@ class DarkModeOptIn {
   bool opted_in_ = false;
 };
 
+// The system's dark-mode setting for applications (uxtheme's export by
+// ordinal 132), read only where the dark-mode exports are all there; none
+// on older builds or without them.
+std::optional<bool> SystemAppsUseDarkMode(std::uint32_t build);
+
 // The window attribute that darkens a title bar on `build`, if any:
 // 20 from build 18986, 19 on 17763 to 18985.
 std::optional<DWORD> DarkTitleBarAttribute(std::uint32_t build);

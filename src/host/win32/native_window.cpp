@@ -107,7 +107,9 @@ NativeWindow::NativeWindow(Key, const WindowSettings& settings, const MessageWin
       settings_(settings),
       loop_(loop),
       on_event_(std::move(on_event)),
-      build_(WindowsBuildNumber()) {}
+      build_(WindowsBuildNumber()) {
+  state_.limits = SizeLimitsOf(settings);
+}
 
 NativeWindow::~NativeWindow() {
   if (HWND window = window_.get()) {
@@ -270,6 +272,34 @@ void NativeWindow::SetClosable(bool closable) {
 
 void NativeWindow::SetTheme(std::optional<Theme> theme) {
   RunOnUiThread([theme](NativeWindow& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
+}
+
+void NativeWindow::EditFlags(std::function<void(WindowFlags&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](NativeWindow& self) { self.ChangeFlags(edit); });
+}
+
+void NativeWindow::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](NativeWindow& self) {
+    {
+      std::lock_guard lock(self.mutex_);
+      edit(self.state_.limits);
+    }
+    HWND window = self.window_.get();
+    RECT bounds{};
+    if (!window || IsZoomed(window) || IsIconic(window) || !GetWindowRect(window, &bounds)) return;
+    // Resizing to the same size asks for the limits again and fits the window.
+    SetWindowPos(window, nullptr, 0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  });
+}
+
+void NativeWindow::SetIcon(const RgbaImageView& icon) {
+  HWND window = window_.get();
+  if (!window) return;
+  auto created = CreateIconFromRgba(icon);
+  if (!created) return;
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(created.value().get()));
+  small_icon_ = std::move(created.value());
 }
 
 void NativeWindow::Destroy() {
@@ -438,7 +468,12 @@ void NativeWindow::Report(const WindowEvent& event) {
 
 void NativeWindow::OnMinMaxInfo(MINMAXINFO& info) {
   const UINT dpi = DpiForScale(scale_factor());
-  PhysicalLimits limits = InnerSizeLimits(settings_, ScaleForDpi(dpi));
+  LogicalLimits logical;
+  {
+    std::lock_guard lock(mutex_);
+    logical = state_.limits;
+  }
+  PhysicalLimits limits = InnerSizeLimits(logical, ScaleForDpi(dpi));
   if (!limits.min && !limits.max) return;  // the system's limits apply
   auto frame = FrameAround(CurrentFrame(dpi));
   if (!frame) return;

@@ -75,6 +75,13 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
   void SetClosable(bool closable);
   // A theme of its own, or none to follow the system.
   void SetTheme(std::optional<Theme> theme);
+  // Any other change of the state flags, applied as one difference.
+  void EditFlags(std::function<void(WindowFlags&)> edit);
+  // Changes the inner size limits (logical pixels); the window is fitted to
+  // them.
+  void EditSizeLimits(std::function<void(LogicalLimits&)> edit);
+  // UI thread only.
+  void SetIcon(const RgbaImageView& icon);
   // Destroys the window; the destroyed event follows.
   void Destroy();
 
@@ -96,6 +103,7 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
     // Where the window was before it went full screen.
     std::optional<RECT> windowed_rect;
     bool windowed_maximized = false;
+    LogicalLimits limits;
   };
 
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

@@ -2,7 +2,9 @@
 
 #include <cwchar>
 
+#include "host/win32/dark_mode.h"
 #include "host/win32/unique_handle.h"
+#include "host/win32/windows_build.h"
 
 namespace pavo::win32 {
 
@@ -20,6 +22,7 @@ SystemThemeFacts ReadSystemThemeFacts() {
       facts.apps_use_light_theme = value;
     }
   }
+  if (!facts.apps_use_light_theme) facts.system_apps_dark = SystemAppsUseDarkMode(WindowsBuildNumber());
   HIGHCONTRASTW contrast{};
   contrast.cbSize = sizeof contrast;
   if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)) {
@@ -30,8 +33,10 @@ SystemThemeFacts ReadSystemThemeFacts() {
 
 Theme ChooseTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts) {
   if (configured) return *configured;
-  if (facts.apps_use_light_theme == DWORD{0} && !facts.high_contrast) return Theme::kDark;
-  return Theme::kLight;
+  if (facts.high_contrast) return Theme::kLight;
+  const bool dark = facts.apps_use_light_theme ? *facts.apps_use_light_theme == 0
+                                               : facts.system_apps_dark.value_or(false);
+  return dark ? Theme::kDark : Theme::kLight;
 }
 
 bool IsThemeChangeNotice(LPARAM setting_name) {

@@ -14,13 +14,16 @@ struct SystemThemeFacts {
   // HKCU\...\Themes\Personalize AppsUseLightTheme; absent when unreadable.
   std::optional<DWORD> apps_use_light_theme;
   bool high_contrast = false;
+  // The system's dark-mode setting for applications; read only when the
+  // value above is absent, and absent itself where the system has none.
+  std::optional<bool> system_apps_dark;
 };
 
 SystemThemeFacts ReadSystemThemeFacts();
 
 // A configured theme wins; otherwise dark only when the user chose dark
-// apps and high contrast is off. Without a readable choice there is no other
-// source of it, so the window is light.
+// apps (or, without a readable choice, the system's setting says dark) and
+// high contrast is off.
 Theme ChooseTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts);
 
 // Whether a WM_SETTINGCHANGE notice may have changed the apps theme.

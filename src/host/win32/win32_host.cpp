@@ -31,6 +31,7 @@ Result<std::unique_ptr<Win32Host>> Win32Host::Create(std::unique_ptr<WebviewFact
 }
 
 Win32Host::~Win32Host() {
+  window_control_->Detach();
   // Content before its window (HostedWindow's order), windows before the loop.
   windows_.clear();
   loop_.reset();
@@ -70,16 +71,21 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
       settings, icon, owner, *loop_,
       [this](const WindowEvent& event) { return OnWindowEvent(event); }});
   if (!window) return Fail(window.error());
-  HostedWindow& hosted = windows_[settings.label];
-  hosted.window = std::move(window.value());
+  std::shared_ptr<NativeWindow> created = std::move(window.value());
+  windows_[settings.label].window = created;
   if (webviews_ && webview_environment_) {
-    auto content = webviews_->CreateContent(*hosted.window, settings, webview_environment_);
+    auto content = webviews_->CreateContent(*created, settings, webview_environment_);
+    // Creating the content pumps messages: the window may have been closed,
+    // and its entry forgotten, in the meantime. Then there is nothing left
+    // to fill, and that is no failure.
+    auto it = windows_.find(settings.label);
+    if (it == windows_.end() || it->second.window != created || !created->handle()) return {};
     if (!content) {
       // Gone again without a trace: no destroyed event, no exit.
-      windows_.erase(settings.label);
+      windows_.erase(it);
       return Fail(content.error());
     }
-    hosted.content = std::move(content.value());
+    it->second.content = std::move(content.value());
   }
   return {};
 }
@@ -97,6 +103,14 @@ KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 std::shared_ptr<NativeWindow> Win32Host::FindNativeWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
+}
+
+std::vector<std::string> Win32Host::WindowLabels() const {
+  std::vector<std::string> labels;
+  for (const auto& [label, hosted] : windows_) {
+    if (hosted.window->handle()) labels.push_back(label);
+  }
+  return labels;
 }
 
 CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "host/win32/dark_mode.h"
@@ -14,6 +15,7 @@
 #include "host/win32/message_window.h"
 #include "host/win32/native_window.h"
 #include "host/win32/webview_factory.h"
+#include "host/win32/window_control.h"
 
 namespace pavo::win32 {
 
@@ -37,12 +39,14 @@ class Win32Host : public Host {
   void DestroyWindow(const std::string& label) override;
   int Run(HostDelegate& delegate) override;
   KnownFolders known_folders() const override;
+  std::shared_ptr<WindowControl> window_control() override { return window_control_; }
 
   // What the set-up found; for diagnostics and tests.
   DpiAwareness dpi_awareness() const { return dpi_awareness_; }
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
   // UI thread only.
   std::shared_ptr<NativeWindow> FindNativeWindow(const std::string& label) const;
+  std::vector<std::string> WindowLabels() const;
   const MessageWindow& loop() const { return *loop_; }
 
  private:
@@ -65,6 +69,8 @@ class Win32Host : public Host {
   // Declared before the windows, so that it outlives them.
   std::unique_ptr<MessageWindow> loop_;
   std::map<std::string, HostedWindow> windows_;
+  std::shared_ptr<NativeWindowControl> window_control_ =
+      std::make_shared<NativeWindowControl>(*this);
 };
 
 }  // namespace pavo::win32

@@ -49,6 +49,14 @@ PhysicalSize RequestedInnerSize(const WindowSettings& settings, double scale) {
 }
 
 PhysicalLimits InnerSizeLimits(const WindowSettings& settings, double scale) {
+  return InnerSizeLimits(SizeLimitsOf(settings), scale);
+}
+
+LogicalLimits SizeLimitsOf(const WindowSettings& settings) {
+  return {settings.min_width, settings.min_height, settings.max_width, settings.max_height};
+}
+
+PhysicalLimits InnerSizeLimits(const LogicalLimits& settings, double scale) {
   PhysicalLimits limits;
   if (settings.min_width || settings.min_height) {
     limits.min = PhysicalSize{ToPhysicalLength(settings.min_width.value_or(0), scale),

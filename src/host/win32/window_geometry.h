@@ -33,6 +33,13 @@ struct PhysicalLimits {
   std::optional<PhysicalSize> max;
 };
 PhysicalLimits InnerSizeLimits(const WindowSettings& settings, double scale);
+// The same limits in logical pixels, as the settings give them or as they
+// are changed later; a missing side has no limit.
+struct LogicalLimits {
+  std::optional<double> min_width, min_height, max_width, max_height;
+};
+LogicalLimits SizeLimitsOf(const WindowSettings& settings);
+PhysicalLimits InnerSizeLimits(const LogicalLimits& limits, double scale);
 
 // What the frame adds to each side of the inner size.
 struct FrameInsets {

@@ -1,0 +1,77 @@
+// The Linux host's window control on real GTK windows: the window changes
+// every host shows alike reach the window and show in its state.
+#include "host/gtk/gtk_host.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "window_change_cases.h"
+
+namespace pavo::gtk {
+namespace {
+
+class CaseRunner : public HostDelegate {
+ public:
+  explicit CaseRunner(GtkHost& host) : host_(host) {}
+
+  void OnReady() override {
+    RunCases();
+    // The last window gone ends the run.
+    for (const std::string& label : labels_) host_.DestroyWindow(label);
+    if (labels_.empty()) gtk_main_quit();
+  }
+  CloseDecision OnWindowEvent(const WindowEvent&) override { return CloseDecision::kClose; }
+
+ private:
+  void RunCases() {
+    auto control = host_.window_control();
+    int index = 0;
+    for (const auto& c : window_cases::SharedWindowChangeCases()) {
+      SCOPED_TRACE(c.name);
+      WindowSettings settings;
+      settings.label = "case" + std::to_string(index++);
+      settings.title = "Pavo";
+      ASSERT_TRUE(host_.CreateWindow(settings, DefaultWindowIcon()).ok());
+      labels_.push_back(settings.label);
+      for (const WindowChange& change : c.changes) {
+        auto changed = Await<void>([&](auto reply) {
+          control->ChangeWindow(settings.label, change, reply);
+        });
+        ASSERT_TRUE(changed.ok()) << changed.error();
+      }
+      auto state = Await<WindowState>(
+          [&](auto reply) { control->GetWindowState(settings.label, reply); });
+      ASSERT_TRUE(state.ok()) << state.error();
+      c.check(state.value());
+    }
+  }
+
+  // Runs one operation and the loop until its reply has come; a bounded
+  // number of rounds keeps a lost reply from hanging the suite.
+  template <typename T>
+  static Result<T> Await(const std::function<void(WindowControl::Reply<T>)>& call) {
+    std::optional<Result<T>> reply;
+    call([&reply](Result<T> result) { reply.emplace(std::move(result)); });
+    for (int round = 0; round < 2000 && !reply; ++round) {
+      if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+    }
+    if (!reply) return Fail("no reply");
+    return std::move(*reply);
+  }
+
+  GtkHost& host_;
+  std::vector<std::string> labels_;
+};
+
+TEST(GtkWindowControl, SharedChangesShowInTheWindowsState) {
+  auto created = CreatePlatformHost();
+  ASSERT_TRUE(created.ok()) << created.error();
+  auto& host = static_cast<GtkHost&>(*created.value());
+  CaseRunner runner(host);
+  EXPECT_EQ(host.Run(runner), 0);
+}
+
+}  // namespace
+}  // namespace pavo::gtk
