@@ -27,10 +27,6 @@
 
 #include "support/url.h"
 
-#ifndef PAVO_TESTDATA_DIR
-#define PAVO_TESTDATA_DIR "/work/shared/testdata"
-#endif
-
 namespace pavo {
 namespace {
 
@@ -331,7 +327,7 @@ bool IsPlainHttpPatternCase(const json& entry) {
 
 TEST(UrlPatternConformance, WebPlatformTestData) {
   const std::optional<json> data = LoadConformanceData();
-  if (!data) GTEST_SKIP() << "no conformance data in " << PAVO_TESTDATA_DIR << "/wpt";
+  ASSERT_TRUE(data) << "no conformance data in " << PAVO_TESTDATA_DIR << "/wpt";
   size_t total = 0;
   size_t passed = 0;
   for (const json& entry : *data) {
