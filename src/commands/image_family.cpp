@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "commands/command_arguments.h"
-#include "commands/png_decoder.h"
+#include "support/image/png_decoder.h"
 #include "commands/rgba_image.h"
 #include "support/fatal.h"
 

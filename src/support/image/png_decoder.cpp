@@ -1,4 +1,4 @@
-#include "commands/png_decoder.h"
+#include "support/image/png_decoder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/inflate.h"
+#include "support/zlib/inflate.h"
 
 namespace pavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "commands/inflate.h"
+#include "support/zlib/inflate.h"
 
 #include <array>
 

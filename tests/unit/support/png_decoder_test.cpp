@@ -1,4 +1,4 @@
-#include "commands/png_decoder.h"
+#include "support/image/png_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/inflate.h"
+#include "support/zlib/inflate.h"
 #include "context/default_icon.h"
 
 #ifndef PAVO_SOURCE_DIR
