@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "commands/command_arguments.h"
-#include "support/image/png_decoder.h"
 #include "commands/rgba_image.h"
 #include "support/fatal.h"
+#include "support/image/png_decoder.h"
 
 namespace pavo {
 namespace {
@@ -19,7 +19,9 @@ Result<std::shared_ptr<const RgbaImage>> Decode(std::span<const std::uint8_t> by
   if (!LooksLikePng(bytes)) {
     return Fail("unsupported image format: only PNG images can be decoded");
   }
-  return DecodePng(bytes);
+  auto decoded = DecodePng(bytes);
+  if (!decoded) return Fail(decoded.error());
+  return RgbaImage::Make(decoded->width, decoded->height, std::move(decoded->rgba));
 }
 
 Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {

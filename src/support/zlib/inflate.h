@@ -1,6 +1,5 @@
 // Decompression of zlib streams (deflate data with the zlib header and
-// checksum), as PNG images carry them. Small and dependency-free rather
-// than fast: images that pages hand over are icons and the like.
+// checksum), as PNG images carry them, by the zlib library.
 #pragma once
 
 #include <cstddef>

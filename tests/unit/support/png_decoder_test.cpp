@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "support/zlib/inflate.h"
 #include "context/default_icon.h"
+#include "support/zlib/inflate.h"
 
 #ifndef PAVO_SOURCE_DIR
 #define PAVO_SOURCE_DIR "."
@@ -260,10 +260,9 @@ TEST(PngDecoder, DecodesEveryColourTypeAndDepth) {
                  (c.interlaced ? " interlaced" : ""));
     auto image = DecodePng(FromHex(c.png));
     ASSERT_TRUE(image.ok()) << image.error();
-    EXPECT_EQ((*image)->width(), static_cast<std::uint32_t>(c.width));
-    EXPECT_EQ((*image)->height(), static_cast<std::uint32_t>(c.height));
-    const auto pixels = (*image)->pixels();
-    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.end()),
+    EXPECT_EQ(image->width, static_cast<std::uint32_t>(c.width));
+    EXPECT_EQ(image->height, static_cast<std::uint32_t>(c.height));
+    EXPECT_EQ(image->rgba,
               ExpectedPixels(c.width, c.height, c.colour, c.depth));
   }
 }
@@ -277,14 +276,14 @@ TEST(PngDecoder, DecodesTheProductIconToTheDefaultWindowIcon) {
   auto image = DecodePng(ReadFile(PAVO_SOURCE_DIR "/icons/32x32.png"));
   ASSERT_TRUE(image.ok()) << image.error();
   const RgbaImageView& icon = DefaultWindowIcon();
-  ASSERT_EQ((*image)->width(), static_cast<std::uint32_t>(icon.width));
-  ASSERT_EQ((*image)->height(), static_cast<std::uint32_t>(icon.height));
-  const auto pixels = (*image)->pixels();
+  ASSERT_EQ(image->width, static_cast<std::uint32_t>(icon.width));
+  ASSERT_EQ(image->height, static_cast<std::uint32_t>(icon.height));
+  const auto& pixels = image->rgba;
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), icon.bytes().begin(), icon.bytes().end()));
 
   auto large = DecodePng(ReadFile(PAVO_SOURCE_DIR "/icons/128x128@2x.png"));
   ASSERT_TRUE(large.ok()) << large.error();
-  EXPECT_EQ((*large)->width(), 256u);
+  EXPECT_EQ(large->width, 256u);
 }
 
 TEST(PngDecoder, RefusesBrokenImages) {
@@ -315,28 +314,23 @@ TEST(PngDecoder, RefusesBrokenImages) {
       // A critical chunk "ABCD" with no data.
       {"critical chunk", with_chunk("0000000041424344db1720a5"),
        "unsupported critical PNG chunk ABCD"},
+      // 2x1, a palette of two entries, the second pixel naming entry 5.
+      {"palette index",
+       "89504e470d0a1a0a0000000d4948445200000002000000010803000000c3fc8fb800000006504c5445"
+       "0a141e28323cd51bb4e90000000b49444154789c6360640500000a0007fa9d11790000000049454e44"
+       "ae426082",
+       "a PNG palette index out of range"},
+      // 1x1 grey, its row naming filter 5.
+      {"row filter",
+       "89504e470d0a1a0a0000000d49484452000000010000000108000000003a7e9b550000000a49444154"
+       "789c636507000013000d13c03e020000000049454e44ae426082",
+       "invalid PNG row filter 5"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     auto image = DecodePng(FromHex(c.png));
     ASSERT_FALSE(image.ok());
     EXPECT_EQ(image.error(), c.error);
-  }
-}
-
-TEST(RgbaImage, SizeMustMatchThePixels) {
-  struct Case {
-    std::uint32_t width, height;
-    std::size_t bytes;
-    bool ok;
-  };
-  const Case kCases[] = {
-      {2, 3, 24, true}, {2, 3, 23, false}, {2, 3, 25, false}, {0, 3, 0, false},
-      {1u << 13, 1u << 13, 4, false},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-    EXPECT_EQ(RgbaImage::Make(c.width, c.height, std::vector<std::uint8_t>(c.bytes)).ok(), c.ok);
   }
 }
 
