@@ -82,7 +82,23 @@ add_custom_command(
   COMMENT "Extracting the Brotli static dictionary"
   VERBATIM)
 
+# The letters and digits of the event-name rule, from the build machine's
+# Unicode data (Debian's unicode-data package).
+set(PAVO_UNICODE_DATA_DIR "/usr/share/unicode" CACHE PATH "Folder of the Unicode data files")
+add_custom_command(
+  OUTPUT "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
+  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
+          "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
+          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
+          "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
+  DEPENDS "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
+          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
+          "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
+  COMMENT "Tabulating the Unicode letters and digits"
+  VERBATIM)
+
 set(PAVO_GENERATED_SOURCES
+    "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
     "${PAVO_GENERATED_DIR}/dist_assets.cpp"
     "${PAVO_GENERATED_DIR}/script_templates.cpp"
     "${PAVO_GENERATED_DIR}/permission_definitions.cpp"
