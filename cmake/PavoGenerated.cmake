@@ -104,3 +104,14 @@ set(PAVO_GENERATED_SOURCES
     "${PAVO_GENERATED_DIR}/permission_definitions.cpp"
     "${PAVO_GENERATED_DIR}/default_icon.cpp"
     "${PAVO_GENERATED_DIR}/brotli_dictionary.cpp")
+
+# pavo_start_url_library(<target> <url>): a library holding CompiledStartUrl()
+# (src/app/start_url.h). The program links the product's; test copies link
+# one of their own.
+function(pavo_start_url_library target url)
+  set(PAVO_START_URL_VALUE "${url}")
+  configure_file("${CMAKE_SOURCE_DIR}/src/app/start_url.cpp.in"
+                 "${CMAKE_BINARY_DIR}/generated/${target}.cpp" @ONLY)
+  add_library(${target} STATIC "${CMAKE_BINARY_DIR}/generated/${target}.cpp")
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+endfunction()
