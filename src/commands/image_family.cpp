@@ -43,14 +43,7 @@ Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
 
 ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> resources,
                          TaskRunner* tasks)
-    : BuiltinFamily("image", std::move(platform),
-                    {
-                        "new",
-                        "from_bytes",
-                        "from_path",
-                        "rgba",
-                        "size",
-                    }),
+    : BuiltinFamily("image", std::move(platform)),
       resources_(std::move(resources)),
       tasks_(tasks) {
   if (!resources_) Fatal("the image family was made without a resource table");

@@ -34,26 +34,7 @@ Result<Color> ColorArgument(const CommandArguments& args) {
 
 WebviewFamily::WebviewFamily(PlatformFacts platform, std::shared_ptr<WindowControl> windows,
                              std::shared_ptr<const WebviewRegistry> webviews)
-    : BuiltinFamily("webview", std::move(platform),
-                    {
-                        "get_all_webviews",
-                        "webview_position",
-                        "webview_size",
-                        "clear_all_browsing_data",
-                        "create_webview",
-                        "create_webview_window",
-                        "print",
-                        "reparent",
-                        "set_webview_auto_resize",
-                        "set_webview_background_color",
-                        "set_webview_focus",
-                        "set_webview_position",
-                        "set_webview_size",
-                        "set_webview_zoom",
-                        "webview_close",
-                        "webview_hide",
-                        "webview_show",
-                    }),
+    : BuiltinFamily("webview", std::move(platform)),
       windows_(std::move(windows)),
       webviews_(std::move(webviews)) {
   if (!windows_ || !webviews_) Fatal("the webview family was made without its services");
