@@ -4,6 +4,7 @@
 #   make build   build the Linux program only: build/linux/pavo-desktop
 #   make build-windows   cross-build for Windows: build/windows/
 #   make bench   run the benchmarks;  make fuzz  run each fuzzer briefly
+#   make format  lay the C++ sources out as .clang-format says (make test checks it)
 # Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere.
 
 PAVO_START_URL ?= https://app.pavo.example/
@@ -12,7 +13,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test build configure deps test-deps build-windows bench fuzz clean page-deps
+.PHONY: run test build configure deps test-deps build-windows bench fuzz clean page-deps format
 
 deps:
 	@scripts/install-deps
@@ -35,6 +36,7 @@ page-deps:
 FUZZ_SECONDS ?= 10
 
 test: test-deps page-deps configure
+	scripts/check-format
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	$(MAKE) --no-print-directory build-windows
 	scripts/with-display scripts/run-wine-tests build/windows
@@ -55,6 +57,9 @@ fuzz: test-deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers build/fuzz/fuzz $(or $(FUZZ_SECONDS),20)
+
+format: test-deps
+	scripts/check-format --fix
 
 clean:
 	rm -rf build
