@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
@@ -28,14 +30,6 @@ bool IsToken(std::string_view s) {
 
 bool IsQuotedStringText(std::string_view s) {
   return std::all_of(s.begin(), s.end(), IsQuotedStringCodePoint);
-}
-
-std::string AsciiLower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
 }
 
 std::string_view TrimTrailingWhitespace(std::string_view s) {
@@ -88,13 +82,13 @@ std::optional<MimeType> MimeType::Parse(std::string_view text) {
   const std::string_view subtype = TrimTrailingWhitespace(CollectUntil(input, pos, ";"));
   if (!IsToken(subtype)) return std::nullopt;
 
-  MimeType mime(AsciiLower(type), AsciiLower(subtype));
+  MimeType mime(AsciiLowercase(type), AsciiLowercase(subtype));
 
   while (pos < input.size()) {
     ++pos;  // the ";"
     while (pos < input.size() && IsHttpWhitespace(input[pos])) ++pos;
 
-    std::string name = AsciiLower(CollectUntil(input, pos, ";="));
+    std::string name = AsciiLowercase(CollectUntil(input, pos, ";="));
     if (pos < input.size()) {
       if (input[pos] == ';') continue;
       ++pos;  // the "="

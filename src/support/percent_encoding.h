@@ -6,6 +6,9 @@
 #include <string>
 #include <string_view>
 
+// IsValidUtf8 and ReplaceInvalidUtf8, which callers of this header use.
+#include "support/text/utf8.h"
+
 namespace pavo {
 
 // Decodes every "%XX" (two hex digits) into its byte. A "%" that is not
@@ -14,12 +17,6 @@ std::string PercentDecode(std::string_view text);
 
 // PercentDecode, then ReplaceInvalidUtf8: the text of a decoded URL part.
 std::string PercentDecodeToUtf8(std::string_view text);
-
-// Replaces each maximal invalid subsequence of UTF-8 by U+FFFD, the way the
-// web's UTF-8 decoder does, so that the result is always valid UTF-8.
-std::string ReplaceInvalidUtf8(std::string_view bytes);
-
-bool IsValidUtf8(std::string_view bytes);
 
 // What JavaScript's encodeURIComponent gives for the same UTF-8 text: every
 // byte but A-Z a-z 0-9 - _ . ! ~ * ' ( ) becomes "%XX" (uppercase). Bytes are

@@ -7,33 +7,13 @@
 #include <utility>
 
 #include "support/percent_encoding.h"
+#include "support/text/ascii.h"
+#include "support/text/utf8.h"
 
 namespace pavo {
 namespace {
 
 constexpr int kEof = -1;
-
-bool IsAsciiAlpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsAsciiDigit(int c) { return c >= '0' && c <= '9'; }
-bool IsAsciiHexDigit(int c) {
-  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-char ToLower(int c) {
-  return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
-}
-int HexValue(int c) {
-  if (IsAsciiDigit(c)) return c - '0';
-  return ToLower(c) - 'a' + 10;
-}
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (ToLower(static_cast<unsigned char>(a[i])) != ToLower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // ---- Percent-encode sets --------------------------------------------------
 
@@ -82,20 +62,6 @@ void AppendEncoded(std::string& out, std::string_view text, EncodeSet set) {
   for (char c : text) AppendEncoded(out, static_cast<uint8_t>(c), set);
 }
 
-// ---- Schemes ----------------------------------------------------------------
-
-bool IsSpecialScheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<uint16_t> DefaultPort(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
-
 // ---- Windows drive letters and dot segments ------------------------------
 
 bool IsWindowsDriveLetter(std::string_view s) {
@@ -108,15 +74,6 @@ bool StartsWithWindowsDriveLetter(std::string_view s) {
   if (s.size() == 2) return true;
   const char c = s[2];
   return c == '/' || c == '\\' || c == '?' || c == '#';
-}
-
-bool IsSingleDotSegment(std::string_view s) {
-  return s == "." || EqualsIgnoreCase(s, "%2e");
-}
-
-bool IsDoubleDotSegment(std::string_view s) {
-  return s == ".." || EqualsIgnoreCase(s, ".%2e") || EqualsIgnoreCase(s, "%2e.") ||
-         EqualsIgnoreCase(s, "%2e%2e");
 }
 
 // ---- IPv4 -------------------------------------------------------------------
@@ -139,7 +96,7 @@ std::optional<uint64_t> ParseIpv4Number(std::string_view s) {
     const auto c = static_cast<unsigned char>(ch);
     int digit;
     if (radix == 16 && IsAsciiHexDigit(c)) {
-      digit = HexValue(c);
+      digit = HexDigitValue(c);
     } else if (IsAsciiDigit(c) && c - '0' < radix) {
       digit = c - '0';
     } else {
@@ -241,7 +198,7 @@ std::optional<Ipv6Address> ParseIpv6(std::string_view input) {
     uint32_t value = 0;
     size_t length = 0;
     while (length < 4 && IsAsciiHexDigit(at(p))) {
-      value = value * 16 + HexValue(at(p));
+      value = value * 16 + HexDigitValue(at(p));
       ++p;
       ++length;
     }
@@ -361,34 +318,15 @@ std::u32string DecodeCodePoints(std::string_view utf8) {
   std::u32string out;
   out.reserve(utf8.size());
   for (size_t i = 0; i < utf8.size();) {
-    const auto b = static_cast<uint8_t>(utf8[i]);
-    const size_t length = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t cp = length == 1 ? b : length == 2 ? (b & 0x1F) : length == 3 ? (b & 0x0F) : (b & 0x07);
-    for (size_t k = 1; k < length; ++k) cp = (cp << 6) | (static_cast<uint8_t>(utf8[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += length;
+    const Utf8Unit unit = DecodeUtf8Unit(utf8, i);
+    out.push_back(unit.code_point);
+    i += unit.length;
   }
   return out;
 }
 
 void AppendUtf8(std::u32string_view code_points, std::string& out) {
-  for (char32_t cp : code_points) {
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
+  for (char32_t cp : code_points) AppendUtf8(cp, out);
 }
 
 constexpr char32_t kIgnored = 0xFFFFFFFF;
@@ -399,7 +337,7 @@ constexpr char32_t kDisallowed = 0xFFFFFFFE;
 // and the code points that can never be part of a domain. Other code points
 // pass unchanged.
 char32_t MapDomainCodePoint(char32_t c) {
-  if (c < 0x80) return static_cast<char32_t>(ToLower(static_cast<int>(c)));
+  if (c < 0x80) return static_cast<char32_t>(ToAsciiLower(static_cast<int>(c)));
   if (c < 0xA0) return kDisallowed;  // C1 controls
   if (c == 0xA0 || c == 0x3000) return ' ';  // rejected later as forbidden
   if (c == 0xAD || c == 0x34F || c == 0x200B || c == 0x2060 || c == 0xFEFF ||
@@ -506,7 +444,7 @@ std::optional<std::u32string> PunycodeDecode(std::string_view input) {
     uint32_t w = 1;
     for (uint32_t k = kBase;; k += kBase) {
       if (in >= input.size()) return std::nullopt;
-      const int c = ToLower(static_cast<unsigned char>(input[in++]));
+      const int c = ToAsciiLower(static_cast<unsigned char>(input[in++]));
       uint32_t digit;
       if (c >= 'a' && c <= 'z') {
         digit = c - 'a';
@@ -535,7 +473,7 @@ std::optional<std::u32string> PunycodeDecode(std::string_view input) {
 }
 
 bool HasAcePrefix(std::string_view label) {
-  return label.size() >= 4 && EqualsIgnoreCase(label.substr(0, 4), "xn--");
+  return label.size() >= 4 && EqualsIgnoreAsciiCase(label.substr(0, 4), "xn--");
 }
 
 // Checks an "xn--" label: its Punycode must decode to code points that need
@@ -599,7 +537,7 @@ bool DomainToAscii(std::string_view domain, std::string& out) {
   if (needs_idna) {
     if (!InternationalDomainToAscii(domain, out)) return false;
   } else {
-    for (char c : domain) out.push_back(ToLower(static_cast<unsigned char>(c)));
+    for (char c : domain) out.push_back(ToAsciiLower(static_cast<unsigned char>(c)));
   }
   if (out.empty()) return false;
   for (char c : out) {
@@ -716,6 +654,27 @@ enum class State {
 
 }  // namespace
 
+bool IsSpecialScheme(std::string_view scheme) {
+  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
+         scheme == "ftp" || scheme == "file";
+}
+
+std::optional<uint16_t> DefaultPort(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
+bool IsSingleDotSegment(std::string_view s) {
+  return s == "." || EqualsIgnoreAsciiCase(s, "%2e");
+}
+
+bool IsDoubleDotSegment(std::string_view s) {
+  return s == ".." || EqualsIgnoreAsciiCase(s, ".%2e") || EqualsIgnoreAsciiCase(s, "%2e.") ||
+         EqualsIgnoreAsciiCase(s, "%2e%2e");
+}
+
 class UrlParser {
  public:
   static Result<Url> Parse(std::string_view raw_input, const Url* base);
@@ -771,7 +730,7 @@ Result<Url> UrlParser::Parse(std::string_view raw_input, const Url* base) {
     switch (state) {
       case State::kSchemeStart:
         if (IsAsciiAlpha(c)) {
-          buffer.push_back(ToLower(c));
+          buffer.push_back(ToAsciiLower(c));
           state = State::kScheme;
         } else {
           state = State::kNoScheme;
@@ -781,7 +740,7 @@ Result<Url> UrlParser::Parse(std::string_view raw_input, const Url* base) {
 
       case State::kScheme:
         if (IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.') {
-          buffer.push_back(ToLower(c));
+          buffer.push_back(ToAsciiLower(c));
         } else if (c == ':') {
           url.scheme = std::move(buffer);
           buffer.clear();

@@ -16,6 +16,16 @@
 
 namespace pavo {
 
+// The special schemes (http, https, ws, wss, ftp, file), which the parser
+// treats with their own rules, and the default port of those that have one.
+bool IsSpecialScheme(std::string_view scheme);
+std::optional<uint16_t> DefaultPort(std::string_view scheme);
+
+// Path segments that mean "this folder" (".", "%2e") and "the parent" ("..",
+// ".%2e", "%2e.", "%2e%2e"), without regard to ASCII case.
+bool IsSingleDotSegment(std::string_view segment);
+bool IsDoubleDotSegment(std::string_view segment);
+
 enum class HostKind {
   kNone,    // no host at all ("mailto:x", "sc:/path")
   kDomain,  // an ASCII domain, lowercased ("shell.localhost")

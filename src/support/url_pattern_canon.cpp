@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "support/text/ascii.h"
 #include "support/url.h"
 
 namespace pavo::url_pattern_internal {
@@ -63,42 +64,7 @@ std::string WithoutTabsAndNewlines(std::string_view text) {
   return out;
 }
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i];
-    char y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
-bool IsSingleDotSegment(std::string_view s) { return s == "." || EqualsIgnoreAsciiCase(s, "%2e"); }
-
-bool IsDoubleDotSegment(std::string_view s) {
-  return s == ".." || EqualsIgnoreAsciiCase(s, ".%2e") || EqualsIgnoreAsciiCase(s, "%2e.") ||
-         EqualsIgnoreAsciiCase(s, "%2e%2e");
-}
-
-bool IsAsciiHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 }  // namespace
-
-bool IsSpecialScheme(std::string_view scheme) {
-  return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" ||
-         scheme == "ftp" || scheme == "file";
-}
-
-std::optional<uint16_t> DefaultPort(std::string_view scheme) {
-  if (scheme == "http" || scheme == "ws") return 80;
-  if (scheme == "https" || scheme == "wss") return 443;
-  if (scheme == "ftp") return 21;
-  return std::nullopt;
-}
 
 Result<std::string> CanonicalizeProtocol(std::string_view value) {
   if (value.empty()) return std::string();

@@ -13,9 +13,6 @@
 
 namespace pavo::url_pattern_internal {
 
-bool IsSpecialScheme(std::string_view scheme);
-std::optional<uint16_t> DefaultPort(std::string_view scheme);
-
 Result<std::string> CanonicalizeProtocol(std::string_view value);
 Result<std::string> CanonicalizeUsername(std::string_view value);
 Result<std::string> CanonicalizePassword(std::string_view value);

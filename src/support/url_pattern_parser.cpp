@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "support/text/ascii.h"
 #include "support/url_pattern_tokenizer.h"
 #include "support/url_pattern_unicode.h"
 
@@ -30,8 +31,6 @@ const char* ModifierText(PartModifier modifier) {
   }
   return "";
 }
-
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::optional<char32_t> FirstCodePoint(std::string_view text) {
   if (text.empty()) return std::nullopt;

@@ -9,18 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "support/text/utf8.h"
+
 namespace pavo::url_pattern_internal {
 
 // Text split into code points; offsets[i] is the byte offset of code point i
-// and offsets.back() the length of the text. Malformed UTF-8 decodes to
-// U+FFFD, one byte at a time.
+// and offsets.back() the length of the text. Each maximal invalid subpart of
+// malformed UTF-8 decodes to one U+FFFD (support/text/utf8.h).
 struct DecodedText {
   std::u32string code_points;
   std::vector<size_t> offsets;
 };
 DecodedText DecodeUtf8(std::string_view text);
-
-void AppendUtf8(char32_t c, std::string& out);
 
 // IdentifierStart: ID_Start plus "$" and "_".
 bool IsIdentifierStart(char32_t c);
