@@ -73,7 +73,7 @@ add_custom_command(
   COMMENT "Decoding the default window icon"
   VERBATIM)
 
-# The Brotli static dictionary for our own decoder (support/brotli_decoder.h),
+# The Brotli static dictionary for our own decoder (support/brotli/decoder.h),
 # taken from the build machine's Brotli library rather than kept in the tree.
 add_custom_command(
   OUTPUT "${PAVO_GENERATED_DIR}/brotli_dictionary.cpp"

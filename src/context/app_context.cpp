@@ -1,7 +1,7 @@
 #include "context/app_context.h"
 
 #include "context/compiled_permissions.h"
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace pavo {
 

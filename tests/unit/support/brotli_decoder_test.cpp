@@ -2,7 +2,7 @@
 // every word transform, fixed streams that must decode in every build, and,
 // where the build machine's Brotli library is at hand (not in the cross
 // build), agreement with its encoder and decoder over many settings.
-#include "support/brotli_decoder.h"
+#include "support/brotli/decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "context/asset_table.h"
-#include "support/brotli.h"
-#include "support/brotli_tables.h"
+#include "support/brotli/brotli.h"
+#include "support/brotli/tables.h"
 #include "support/embedded_file.h"
 #include "support/zlib/checksum.h"
 

@@ -9,7 +9,7 @@
 // supported: Unicode property escapes (\p{...}) and \q{...} strings in
 // regular-expression groups (such patterns fail to compile), and case
 // folding beyond the common alphabets under ignore_case.
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo {
 namespace {

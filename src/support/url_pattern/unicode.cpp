@@ -1,4 +1,4 @@
-#include "support/url_pattern_unicode.h"
+#include "support/url_pattern/unicode.h"
 
 #include <algorithm>
 #include <iterator>

@@ -15,7 +15,7 @@
 #include <utility>
 
 #include "support/result.h"
-#include "support/url_pattern_types.h"
+#include "support/url_pattern/types.h"
 
 namespace pavo {
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "support/result.h"
-#include "support/url_pattern_parser.h"
-#include "support/url_pattern_regexp.h"
-#include "support/url_pattern_types.h"
+#include "support/url_pattern/parser.h"
+#include "support/url_pattern/regexp.h"
+#include "support/url_pattern/types.h"
 
 namespace pavo::url_pattern_internal {
 

@@ -1,12 +1,12 @@
-#include "support/url_pattern_constructor_string.h"
+#include "support/url_pattern/constructor_string.h"
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "support/url_pattern_canon.h"
-#include "support/url_pattern_component.h"
-#include "support/url_pattern_tokenizer.h"
+#include "support/url_pattern/canon.h"
+#include "support/url_pattern/component.h"
+#include "support/url_pattern/tokenizer.h"
 
 namespace pavo::url_pattern_internal {
 namespace {

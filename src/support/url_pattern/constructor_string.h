@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "support/result.h"
-#include "support/url_pattern_types.h"
+#include "support/url_pattern/types.h"
 
 namespace pavo::url_pattern_internal {
 

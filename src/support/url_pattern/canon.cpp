@@ -1,9 +1,9 @@
-#include "support/url_pattern_canon.h"
+#include "support/url_pattern/canon.h"
 
 #include <vector>
 
 #include "support/text/ascii.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo::url_pattern_internal {
 namespace {

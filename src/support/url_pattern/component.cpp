@@ -1,4 +1,4 @@
-#include "support/url_pattern_component.h"
+#include "support/url_pattern/component.h"
 
 #include <algorithm>
 #include <utility>

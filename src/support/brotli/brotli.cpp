@@ -1,7 +1,7 @@
-#include "support/brotli.h"
+#include "support/brotli/brotli.h"
 
 #if defined(PAVO_NO_BROTLI_LIBRARY)
-#include "support/brotli_decoder.h"
+#include "support/brotli/decoder.h"
 #else
 #include <brotli/decode.h>
 #endif

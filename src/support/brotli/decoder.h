@@ -1,6 +1,6 @@
 // A Brotli (RFC 7932) decoder of our own, for builds without a Brotli
 // library (the Windows cross build). Written for clarity; linear in the size
-// of its input and output. `BrotliDecompress` in support/brotli.h picks it.
+// of its input and output. `BrotliDecompress` in support/brotli/brotli.h picks it.
 #pragma once
 
 #include <cstddef>

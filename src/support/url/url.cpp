@@ -1,4 +1,4 @@
-#include "support/url.h"
+#include "support/url/url.h"
 
 #include <array>
 #include <charconv>
@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "support/percent_encoding.h"
+#include "support/url/percent_encoding.h"
 #include "support/text/ascii.h"
 #include "support/text/utf8.h"
 

@@ -1,4 +1,4 @@
-#include "support/url_pattern_parser.h"
+#include "support/url_pattern/parser.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "support/text/ascii.h"
-#include "support/url_pattern_tokenizer.h"
-#include "support/url_pattern_unicode.h"
+#include "support/url_pattern/tokenizer.h"
+#include "support/url_pattern/unicode.h"
 
 namespace pavo::url_pattern_internal {
 namespace {

@@ -1,11 +1,11 @@
-#include "support/brotli_decoder.h"
+#include "support/brotli/decoder.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "support/brotli_tables.h"
+#include "support/brotli/tables.h"
 
 namespace pavo {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 #include <array>
 #include <cstdint>
@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "support/percent_encoding.h"
-#include "support/url.h"
-#include "support/url_pattern_canon.h"
-#include "support/url_pattern_component.h"
-#include "support/url_pattern_constructor_string.h"
-#include "support/url_pattern_parser.h"
+#include "support/url/percent_encoding.h"
+#include "support/url/url.h"
+#include "support/url_pattern/canon.h"
+#include "support/url_pattern/component.h"
+#include "support/url_pattern/constructor_string.h"
+#include "support/url_pattern/parser.h"
 
 namespace pavo {
 namespace url_pattern_internal {

@@ -1,4 +1,4 @@
-#include "support/brotli_tables.h"
+#include "support/brotli/tables.h"
 
 namespace pavo::brotli {
 

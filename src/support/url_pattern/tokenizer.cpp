@@ -1,8 +1,8 @@
-#include "support/url_pattern_tokenizer.h"
+#include "support/url_pattern/tokenizer.h"
 
 #include <utility>
 
-#include "support/url_pattern_unicode.h"
+#include "support/url_pattern/unicode.h"
 
 namespace pavo::url_pattern_internal {
 namespace {

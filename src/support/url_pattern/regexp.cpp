@@ -1,11 +1,11 @@
-#include "support/url_pattern_regexp.h"
+#include "support/url_pattern/regexp.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <utility>
 
-#include "support/url_pattern_unicode.h"
+#include "support/url_pattern/unicode.h"
 
 namespace pavo::url_pattern_internal {
 namespace {
