@@ -326,7 +326,7 @@ std::u32string DecodeCodePoints(std::string_view utf8) {
 }
 
 void AppendUtf8(std::u32string_view code_points, std::string& out) {
-  for (char32_t cp : code_points) AppendUtf8(cp, out);
+  for (char32_t cp : code_points) pavo::AppendUtf8(cp, out);
 }
 
 constexpr char32_t kIgnored = 0xFFFFFFFF;
