@@ -19,9 +19,9 @@ Result<std::shared_ptr<const RgbaImage>> Decode(std::span<const std::uint8_t> by
   if (!LooksLikePng(bytes)) {
     return Fail("unsupported image format: only PNG images can be decoded");
   }
-  auto decoded = DecodePng(bytes);
-  if (!decoded) return Fail(decoded.error());
-  return RgbaImage::Make(decoded->width, decoded->height, std::move(decoded->rgba));
+  return DecodePng(bytes).and_then([](DecodedImage image) {
+    return RgbaImage::Make(image.width, image.height, std::move(image.rgba));
+  });
 }
 
 Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
