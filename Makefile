@@ -6,6 +6,7 @@
 #   make build-windows   cross-build for Windows: build/windows/
 #   make package build the installers: build/dist/*.deb and *_x64-setup.exe
 #   make bench   run the benchmarks;  make fuzz  run each fuzzer briefly
+#   make format  lay the C++ sources out as .clang-format says (scripts/check-format checks it)
 # Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere
 # (`make run` then opens that URL instead of serving the stand-in).
 
@@ -15,7 +16,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps
+.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps format
 
 deps:
 	@scripts/install-deps
@@ -69,6 +70,9 @@ fuzz: test-deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers build/fuzz/fuzz $(or $(FUZZ_SECONDS),20)
+
+format: test-deps
+	scripts/check-format --fix
 
 clean:
 	rm -rf build

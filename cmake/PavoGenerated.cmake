@@ -73,7 +73,7 @@ add_custom_command(
   COMMENT "Decoding the default window icon"
   VERBATIM)
 
-# The Brotli static dictionary for our own decoder (support/brotli_decoder.h),
+# The Brotli static dictionary for our own decoder (support/brotli/decoder.h),
 # taken from the build machine's Brotli library rather than kept in the tree.
 add_custom_command(
   OUTPUT "${PAVO_GENERATED_DIR}/brotli_dictionary.cpp"
@@ -82,9 +82,36 @@ add_custom_command(
   COMMENT "Extracting the Brotli static dictionary"
   VERBATIM)
 
+# The letters and digits of the event-name rule, from the build machine's
+# Unicode data (Debian's unicode-data package).
+set(PAVO_UNICODE_DATA_DIR "/usr/share/unicode" CACHE PATH "Folder of the Unicode data files")
+add_custom_command(
+  OUTPUT "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
+  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
+          "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
+          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
+          "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
+  DEPENDS "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
+          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
+          "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
+  COMMENT "Tabulating the Unicode letters and digits"
+  VERBATIM)
+
 set(PAVO_GENERATED_SOURCES
+    "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
     "${PAVO_GENERATED_DIR}/dist_assets.cpp"
     "${PAVO_GENERATED_DIR}/script_templates.cpp"
     "${PAVO_GENERATED_DIR}/permission_definitions.cpp"
     "${PAVO_GENERATED_DIR}/default_icon.cpp"
     "${PAVO_GENERATED_DIR}/brotli_dictionary.cpp")
+
+# pavo_start_url_library(<target> <url>): a library holding CompiledStartUrl()
+# (src/app/start_url.h). The program links the product's; test copies link
+# one of their own.
+function(pavo_start_url_library target url)
+  set(PAVO_START_URL_VALUE "${url}")
+  configure_file("${CMAKE_SOURCE_DIR}/src/app/start_url.cpp.in"
+                 "${CMAKE_BINARY_DIR}/generated/${target}.cpp" @ONLY)
+  add_library(${target} STATIC "${CMAKE_BINARY_DIR}/generated/${target}.cpp")
+  target_include_directories(${target} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+endfunction()

@@ -10,7 +10,7 @@
 
 #include "bridge/asset_key.h"
 #include "bridge/local_asset_handler.h"
-#include "support/percent_encoding.h"
+#include "support/url/percent_encoding.h"
 
 namespace {
 

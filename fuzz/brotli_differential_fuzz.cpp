@@ -18,7 +18,7 @@
 #include <span>
 #include <vector>
 
-#include "support/brotli_decoder.h"
+#include "support/brotli/decoder.h"
 
 namespace pavo::generated {
 std::span<const std::uint8_t, 122784> BrotliDictionary();

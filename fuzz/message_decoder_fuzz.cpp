@@ -10,7 +10,7 @@
 #include "bridge/answer_scripts.h"
 #include "bridge/message_decoder.h"
 #include "bridge/page_json.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

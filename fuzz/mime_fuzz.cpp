@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "support/mime_sniffer.h"
-#include "support/mime_type.h"
+#include "support/mime/mime_sniffer.h"
+#include "support/mime/mime_type.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::span<const uint8_t> bytes(data, size);

@@ -12,7 +12,7 @@
 #include "bridge/answer_scripts.h"
 #include "bridge/page_json.h"
 #include "bridge/post_decoder.h"
-#include "support/percent_encoding.h"
+#include "support/url/percent_encoding.h"
 
 namespace {
 

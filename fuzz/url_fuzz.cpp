@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace {
 

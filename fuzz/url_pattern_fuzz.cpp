@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace {
 

@@ -4,14 +4,16 @@
 #include "host/win32/windows_header.h"
 
 #include <cstdlib>
+#include <string>
 
+#include "app/start_url.h"
 #include "app/startup.h"
 #include "host/host.h"
 
 int WINAPI wWinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, PWSTR /*command_line*/,
                     int /*show*/) {
   pavo::StartupOptions options;
-  options.start_url = PAVO_START_URL;
+  options.start_url = std::string(pavo::CompiledStartUrl());
   options.platform = pavo::PlatformFacts::Windows();
   options.create_host = pavo::CreatePlatformHost;
   std::exit(pavo::RunApplication(options));

@@ -11,6 +11,7 @@
 // to every dictionary word in order, with the identity transform, and
 // decodes it. The result is checked against the RFC's length and CRC-32.
 #include <brotli/decode.h>
+#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -36,13 +37,8 @@ constexpr std::array<int, 25> kWordBits = {0, 0, 0, 0, 10, 10, 11, 11, 10, 10, 1
 }
 
 std::uint32_t Crc32(const std::vector<std::uint8_t>& bytes) {
-  std::uint32_t crc = 0xffffffffu;
-  for (std::uint8_t byte : bytes) {
-    std::uint32_t c = (crc ^ byte) & 0xff;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    crc = c ^ (crc >> 8);
-  }
-  return crc ^ 0xffffffffu;
+  return static_cast<std::uint32_t>(
+      crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
 }
 
 class BitWriter {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/mime_sniffer.h"
+#include "support/mime/mime_sniffer.h"
 
 namespace pavo {
 namespace {

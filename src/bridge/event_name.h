@@ -16,13 +16,8 @@ inline constexpr std::string_view kInvalidEventNameReason =
 // empty name passes; text that is not valid UTF-8 fails.
 bool IsValidEventName(std::string_view name);
 
-// Whether a code point counts as a letter or digit for event names.
-// Exact for ASCII; elsewhere a compact table of the alphabetic and numeric
-// ranges of the major scripts (Latin, Greek, Cyrillic, Armenian, Hebrew,
-// Arabic, the Indic and South-East Asian scripts, Georgian, Hangul, Kana,
-// CJK ideographs, fullwidth forms, number forms and the digit blocks), taken
-// mostly block by block. So a few signs inside those blocks count as letters
-// and the letters of rarer scripts outside them do not.
+// Whether a code point counts as a letter or digit for event names: Unicode
+// alphabetic or numeric (see support/text/unicode_alphanumeric.h).
 bool IsEventNameAlphanumeric(char32_t code_point);
 
 // "invalid args `<argument>` for command `<command>`: <reason>"

@@ -7,7 +7,7 @@
 
 #include "bridge/invocation.h"
 #include "support/http.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo {
 

@@ -10,7 +10,7 @@
 #include "bridge/content_security_policy.h"
 #include "bridge/content_type.h"
 #include "bridge/custom_headers.h"
-#include "support/percent_encoding.h"
+#include "support/url/percent_encoding.h"
 
 namespace pavo {
 namespace {

@@ -6,8 +6,8 @@
 
 #include "bridge/page_json.h"
 #include "support/decimal.h"
-#include "support/mime_type.h"
-#include "support/percent_encoding.h"
+#include "support/mime/mime_type.h"
+#include "support/url/percent_encoding.h"
 
 namespace pavo {
 namespace {

@@ -10,7 +10,7 @@
 
 #include "context/platform_facts.h"
 #include "context/request_origin.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo {
 

@@ -39,22 +39,7 @@ class ReplyGathering {
 AppFamily::AppFamily(PlatformFacts platform, std::shared_ptr<const AppContext> context,
                      std::shared_ptr<WindowControl> windows,
                      std::shared_ptr<ResourceTable> resources)
-    : BuiltinFamily("app", std::move(platform),
-                    {
-                        "version",
-                        "name",
-                        "shell_version",
-                        "identifier",
-                        "bundle_type",
-                        "supports_multiple_windows",
-                        "app_hide",
-                        "app_show",
-                        "default_window_icon",
-                        "fetch_data_store_identifiers",
-                        "remove_data_store",
-                        "set_app_theme",
-                        "set_dock_visibility",
-                    }),
+    : BuiltinFamily("app", std::move(platform)),
       context_(std::move(context)),
       windows_(std::move(windows)),
       resources_(std::move(resources)) {

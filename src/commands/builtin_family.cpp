@@ -1,13 +1,15 @@
 #include "commands/builtin_family.h"
 
+#include "commands/accepted_names.h"
 #include "support/fatal.h"
 
 namespace pavo {
 
-BuiltinFamily::BuiltinFamily(std::string dispatch_name, PlatformFacts platform,
-                             std::initializer_list<std::string_view> accepted)
+BuiltinFamily::BuiltinFamily(std::string dispatch_name, PlatformFacts platform)
     : dispatch_name_(std::move(dispatch_name)), platform_(std::move(platform)) {
-  for (std::string_view name : accepted) accepted_.emplace(std::string(name), nullptr);
+  for (std::string& name : AcceptedCommandNames(dispatch_name_)) {
+    accepted_.emplace(std::move(name), nullptr);
+  }
 }
 
 void BuiltinFamily::Define(std::string_view command, Operation operation) {

@@ -1,10 +1,9 @@
 // Base of the built-in command families: a fixed set of accepted command
-// names, each with an operation. An accepted name whose operation is not
+// names (commands/accepted_names.h), each with an operation. An accepted name whose operation is not
 // available answers an error naming the command and the platform.
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -26,8 +25,7 @@ class BuiltinFamily : public CommandFamily {
   std::vector<std::string> AcceptedNames() const;
 
  protected:
-  BuiltinFamily(std::string dispatch_name, PlatformFacts platform,
-                std::initializer_list<std::string_view> accepted);
+  BuiltinFamily(std::string dispatch_name, PlatformFacts platform);
   // Gives an accepted command its operation.
   void Define(std::string_view command, Operation operation);
   const PlatformFacts& platform() const { return platform_; }

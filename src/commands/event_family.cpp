@@ -141,13 +141,7 @@ InvokeResponse EmitTo(EventBus& events, WebviewHandle*, const InvokeBody& payloa
 
 EventFamily::EventFamily(PlatformFacts platform, std::shared_ptr<EventBus> events,
                          TaskRunner* tasks)
-    : BuiltinFamily("event", std::move(platform),
-                    {
-                        "listen",
-                        "unlisten",
-                        "emit",
-                        "emit_to",
-                    }),
+    : BuiltinFamily("event", std::move(platform)),
       events_(std::move(events)),
       tasks_(tasks) {
   if (!events_) Fatal("the event family was made without an event bus");

@@ -68,27 +68,26 @@ json ToJson(const Monitor& monitor) {
 }
 
 Result<RequestedSize> SizeArgument(const CommandArguments& args, std::string_view key) {
-  auto field = args.Field(key, true);
-  if (!field) return Fail(field.error());
-  return ToSize(args, key, **field);
+  return args.Field(key, true).and_then(
+      [&](const json* field) { return ToSize(args, key, *field); });
 }
 
 Result<std::optional<RequestedSize>> OptionalSizeArgument(const CommandArguments& args,
                                                           std::string_view key) {
-  auto field = args.Field(key, false);
-  if (!field) return Fail(field.error());
-  if (*field == nullptr) return std::optional<RequestedSize>();
-  auto size = ToSize(args, key, **field);
-  if (!size) return Fail(size.error());
-  return std::optional<RequestedSize>(*size);
+  return args.Field(key, false).and_then(
+      [&](const json* field) -> Result<std::optional<RequestedSize>> {
+        if (field == nullptr) return std::optional<RequestedSize>();
+        return ToSize(args, key, *field).transform(
+            [](RequestedSize size) { return std::optional<RequestedSize>(size); });
+      });
 }
 
 Result<RequestedPosition> PositionArgument(const CommandArguments& args, std::string_view key) {
-  auto field = args.Field(key, true);
-  if (!field) return Fail(field.error());
-  auto pair = ReadPair(args, key, **field, "x", "y");
-  if (!pair) return Fail(pair.error());
-  return RequestedPosition{pair->first, pair->second, pair->logical};
+  return args.Field(key, true)
+      .and_then([&](const json* field) { return ReadPair(args, key, *field, "x", "y"); })
+      .transform([](const Pair& pair) {
+        return RequestedPosition{pair.first, pair.second, pair.logical};
+      });
 }
 
 }  // namespace pavo

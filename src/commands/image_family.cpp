@@ -5,9 +5,9 @@
 #include <limits>
 
 #include "commands/command_arguments.h"
-#include "commands/png_decoder.h"
 #include "commands/rgba_image.h"
 #include "support/fatal.h"
+#include "support/image/png_decoder.h"
 
 namespace pavo {
 namespace {
@@ -19,7 +19,9 @@ Result<std::shared_ptr<const RgbaImage>> Decode(std::span<const std::uint8_t> by
   if (!LooksLikePng(bytes)) {
     return Fail("unsupported image format: only PNG images can be decoded");
   }
-  return DecodePng(bytes);
+  return DecodePng(bytes).and_then([](DecodedImage image) {
+    return RgbaImage::Make(image.width, image.height, std::move(image.rgba));
+  });
 }
 
 Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
@@ -41,14 +43,7 @@ Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
 
 ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> resources,
                          TaskRunner* tasks)
-    : BuiltinFamily("image", std::move(platform),
-                    {
-                        "new",
-                        "from_bytes",
-                        "from_path",
-                        "rgba",
-                        "size",
-                    }),
+    : BuiltinFamily("image", std::move(platform)),
       resources_(std::move(resources)),
       tasks_(tasks) {
   if (!resources_) Fatal("the image family was made without a resource table");

@@ -57,17 +57,7 @@ std::string Extname(PathStyle style, std::string_view path) { return PathExtname
 }  // namespace
 
 PathFamily::PathFamily(PlatformFacts platform, KnownFolders folders, std::string identifier)
-    : BuiltinFamily("path", std::move(platform),
-                    {
-                        "resolve_directory",
-                        "resolve",
-                        "normalize",
-                        "join",
-                        "dirname",
-                        "extname",
-                        "basename",
-                        "is_absolute",
-                    }),
+    : BuiltinFamily("path", std::move(platform)),
       folders_(std::move(folders)),
       identifier_(std::move(identifier)) {
   const PathStyle style = PathStyleOf(this->platform());

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
@@ -10,15 +12,6 @@ bool IsSeparator(PathStyle style, char c) {
 }
 
 char Separator(PathStyle style) { return style == PathStyle::kWindows ? '\\' : '/'; }
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 struct Root {
   std::string device;      // "C:" or "\\server\share"; always empty on POSIX
@@ -30,7 +23,7 @@ Root ParseRoot(PathStyle style, std::string_view path) {
   Root root;
   auto separator_at = [&](std::size_t i) { return i < path.size() && IsSeparator(style, path[i]); };
   if (style == PathStyle::kWindows) {
-    if (path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == ':') {
+    if (path.size() >= 2 && IsAsciiAlpha(static_cast<unsigned char>(path[0])) && path[1] == ':') {
       root.device = std::string(path.substr(0, 2));
       root.length = 2;
     } else if (separator_at(0) && separator_at(1) && path.size() > 2 && !separator_at(2)) {
@@ -143,7 +136,7 @@ std::string ResolvePath(PathStyle style, const std::vector<std::string>& parts,
     if (!root.device.empty()) {
       if (device.empty()) {
         device = root.device;
-      } else if (!EqualsIgnoringAsciiCase(root.device, device)) {
+      } else if (!EqualsIgnoreAsciiCase(root.device, device)) {
         return false;
       }
     }
@@ -160,7 +153,7 @@ std::string ResolvePath(PathStyle style, const std::vector<std::string>& parts,
   if (!complete) {
     const Root cwd_root = ParseRoot(style, cwd);
     if (!device.empty() && !cwd_root.device.empty() &&
-        !EqualsIgnoringAsciiCase(cwd_root.device, device)) {
+        !EqualsIgnoreAsciiCase(cwd_root.device, device)) {
       take(device + Separator(style));  // another drive: from its root
     } else {
       take(cwd);

@@ -34,26 +34,7 @@ Result<Color> ColorArgument(const CommandArguments& args) {
 
 WebviewFamily::WebviewFamily(PlatformFacts platform, std::shared_ptr<WindowControl> windows,
                              std::shared_ptr<const WebviewRegistry> webviews)
-    : BuiltinFamily("webview", std::move(platform),
-                    {
-                        "get_all_webviews",
-                        "webview_position",
-                        "webview_size",
-                        "clear_all_browsing_data",
-                        "create_webview",
-                        "create_webview_window",
-                        "print",
-                        "reparent",
-                        "set_webview_auto_resize",
-                        "set_webview_background_color",
-                        "set_webview_focus",
-                        "set_webview_position",
-                        "set_webview_size",
-                        "set_webview_zoom",
-                        "webview_close",
-                        "webview_hide",
-                        "webview_show",
-                    }),
+    : BuiltinFamily("webview", std::move(platform)),
       windows_(std::move(windows)),
       webviews_(std::move(webviews)) {
   if (!windows_ || !webviews_) Fatal("the webview family was made without its services");
@@ -83,25 +64,21 @@ WebviewFamily::WebviewFamily(PlatformFacts platform, std::shared_ptr<WindowContr
   });
   DefineChange("set_webview_background_color",
                [](const CommandArguments& args) -> Result<WebviewChange> {
-                 auto color = ColorArgument(args);
-                 if (!color) return Fail(color.error());
-                 return WebviewChange(SetWebviewBackground{*color});
+                 return ColorArgument(args).transform(
+                     [](Color color) { return WebviewChange(SetWebviewBackground{color}); });
                });
   DefineChange("set_webview_size", [](const CommandArguments& args) -> Result<WebviewChange> {
-    auto size = SizeArgument(args, "value");
-    if (!size) return Fail(size.error());
-    return WebviewChange(SetWebviewSize{*size});
+    return SizeArgument(args, "value").transform(
+        [](RequestedSize size) { return WebviewChange(SetWebviewSize{size}); });
   });
   DefineChange("set_webview_position", [](const CommandArguments& args) -> Result<WebviewChange> {
-    auto position = PositionArgument(args, "value");
-    if (!position) return Fail(position.error());
-    return WebviewChange(SetWebviewPosition{*position});
+    return PositionArgument(args, "value").transform(
+        [](RequestedPosition position) { return WebviewChange(SetWebviewPosition{position}); });
   });
   DefineChange("set_webview_auto_resize",
                [](const CommandArguments& args) -> Result<WebviewChange> {
-                 auto value = args.Bool("value");
-                 if (!value) return Fail(value.error());
-                 return WebviewChange(SetWebviewAutoResize{*value});
+                 return args.Bool("value").transform(
+                     [](bool value) { return WebviewChange(SetWebviewAutoResize{value}); });
                });
 }
 

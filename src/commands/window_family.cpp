@@ -23,113 +23,49 @@ bool Contains(const Monitor& monitor, double x, double y) {
          y < static_cast<double>(monitor.position.y) + monitor.size.height;
 }
 
-Result<std::optional<Theme>> ThemeArgument(const CommandArguments& args) {
-  auto name = args.OptionalString("value");
+Result<std::string> TextArgument(const CommandArguments& args, std::string_view key) {
+  return args.String(key);
+}
+
+Result<std::optional<Theme>> ThemeArgument(const CommandArguments& args, std::string_view key) {
+  auto name = args.OptionalString(key);
   if (!name) return Fail(name.error());
   if (!name->has_value()) return std::optional<Theme>();
   if (**name == "light") return std::optional<Theme>(Theme::kLight);
   if (**name == "dark") return std::optional<Theme>(Theme::kDark);
-  return Fail(args.Error("value", "unknown theme `" + **name + "`, expected light or dark"));
+  return Fail(args.Error(key, "unknown theme `" + **name + "`, expected light or dark"));
 }
 
-Result<ResizeEdge> EdgeArgument(const CommandArguments& args) {
+Result<ResizeEdge> EdgeArgument(const CommandArguments& args, std::string_view key) {
   static const std::map<std::string, ResizeEdge, std::less<>> kEdges = {
       {"East", ResizeEdge::kEast},           {"North", ResizeEdge::kNorth},
       {"NorthEast", ResizeEdge::kNorthEast}, {"NorthWest", ResizeEdge::kNorthWest},
       {"South", ResizeEdge::kSouth},         {"SouthEast", ResizeEdge::kSouthEast},
       {"SouthWest", ResizeEdge::kSouthWest}, {"West", ResizeEdge::kWest},
   };
-  auto name = args.String("value");
+  auto name = args.String(key);
   if (!name) return Fail(name.error());
   auto edge = kEdges.find(*name);
   if (edge == kEdges.end()) {
-    return Fail(args.Error("value", "unknown resize direction `" + *name + "`"));
+    return Fail(args.Error(key, "unknown resize direction `" + *name + "`"));
   }
   return edge->second;
+}
+
+// A change that carries one argument, "value", as read by `read`.
+template <typename Change, typename Value>
+auto ChangeFrom(Result<Value> (*read)(const CommandArguments&, std::string_view)) {
+  return [read](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
+    return read(args, "value").transform(
+        [](Value value) { return WindowChange(Change{std::move(value)}); });
+  };
 }
 
 }  // namespace
 
 WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl> windows,
                            std::shared_ptr<ResourceTable> resources)
-    : BuiltinFamily("window", std::move(platform),
-                    {
-                        "get_all_windows",
-                        "scale_factor",
-                        "inner_position",
-                        "outer_position",
-                        "inner_size",
-                        "outer_size",
-                        "is_fullscreen",
-                        "is_minimized",
-                        "is_maximized",
-                        "is_focused",
-                        "is_decorated",
-                        "is_resizable",
-                        "is_maximizable",
-                        "is_minimizable",
-                        "is_closable",
-                        "is_visible",
-                        "is_enabled",
-                        "title",
-                        "current_monitor",
-                        "primary_monitor",
-                        "monitor_from_point",
-                        "available_monitors",
-                        "cursor_position",
-                        "theme",
-                        "is_always_on_top",
-                        "internal_toggle_maximize",
-                        "center",
-                        "close",
-                        "create",
-                        "destroy",
-                        "hide",
-                        "maximize",
-                        "minimize",
-                        "request_user_attention",
-                        "set_always_on_bottom",
-                        "set_always_on_top",
-                        "set_background_color",
-                        "set_badge_count",
-                        "set_closable",
-                        "set_content_protected",
-                        "set_cursor_grab",
-                        "set_cursor_icon",
-                        "set_cursor_position",
-                        "set_cursor_visible",
-                        "set_decorations",
-                        "set_effects",
-                        "set_enabled",
-                        "set_focus",
-                        "set_focusable",
-                        "set_fullscreen",
-                        "set_icon",
-                        "set_ignore_cursor_events",
-                        "set_max_size",
-                        "set_maximizable",
-                        "set_min_size",
-                        "set_minimizable",
-                        "set_overlay_icon",
-                        "set_position",
-                        "set_progress_bar",
-                        "set_resizable",
-                        "set_shadow",
-                        "set_simple_fullscreen",
-                        "set_size",
-                        "set_size_constraints",
-                        "set_skip_taskbar",
-                        "set_theme",
-                        "set_title",
-                        "set_title_bar_style",
-                        "set_visible_on_all_workspaces",
-                        "show",
-                        "start_dragging",
-                        "start_resize_dragging",
-                        "toggle_maximize",
-                        "unmaximize",
-                        "unminimize",
-                    }),
+    : BuiltinFamily("window", std::move(platform)),
       windows_(std::move(windows)),
       resources_(std::move(resources)) {
   if (!windows_ || !resources_) Fatal("the window family was made without its services");
@@ -238,54 +174,14 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
                  }
                  return WindowChange(WindowAction::kRequestUserAttention);
                });
-  DefineChange("set_title",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto title = args.String("value");
-                 if (!title) return Fail(title.error());
-                 return WindowChange(SetWindowTitle{std::move(*title)});
-               });
-  DefineChange("set_size",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto size = SizeArgument(args, "value");
-                 if (!size) return Fail(size.error());
-                 return WindowChange(SetWindowSize{*size});
-               });
-  DefineChange("set_min_size",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto size = OptionalSizeArgument(args, "value");
-                 if (!size) return Fail(size.error());
-                 return WindowChange(SetMinimumSize{*size});
-               });
-  DefineChange("set_max_size",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto size = OptionalSizeArgument(args, "value");
-                 if (!size) return Fail(size.error());
-                 return WindowChange(SetMaximumSize{*size});
-               });
-  DefineChange("set_position",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto position = PositionArgument(args, "value");
-                 if (!position) return Fail(position.error());
-                 return WindowChange(SetWindowPosition{*position});
-               });
-  DefineChange("set_cursor_position",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto position = PositionArgument(args, "value");
-                 if (!position) return Fail(position.error());
-                 return WindowChange(SetCursorPosition{*position});
-               });
-  DefineChange("set_theme",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto theme = ThemeArgument(args);
-                 if (!theme) return Fail(theme.error());
-                 return WindowChange(SetWindowTheme{*theme});
-               });
-  DefineChange("start_resize_dragging",
-               [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto edge = EdgeArgument(args);
-                 if (!edge) return Fail(edge.error());
-                 return WindowChange(StartResizeDragging{*edge});
-               });
+  DefineChange("set_title", ChangeFrom<SetWindowTitle>(&TextArgument));
+  DefineChange("set_size", ChangeFrom<SetWindowSize>(&SizeArgument));
+  DefineChange("set_min_size", ChangeFrom<SetMinimumSize>(&OptionalSizeArgument));
+  DefineChange("set_max_size", ChangeFrom<SetMaximumSize>(&OptionalSizeArgument));
+  DefineChange("set_position", ChangeFrom<SetWindowPosition>(&PositionArgument));
+  DefineChange("set_cursor_position", ChangeFrom<SetCursorPosition>(&PositionArgument));
+  DefineChange("set_theme", ChangeFrom<SetWindowTheme>(&ThemeArgument));
+  DefineChange("start_resize_dragging", ChangeFrom<StartResizeDragging>(&EdgeArgument));
   DefineChange("set_icon", [this](const Invocation& invocation,
                                   const CommandArguments& args) -> Result<WindowChange> {
     auto rid = args.Integer("value", 0, std::numeric_limits<ResourceId>::max());
@@ -348,12 +244,10 @@ void WindowFamily::DefineAction(std::string_view command, WindowAction action) {
 }
 
 void WindowFamily::DefineFlag(std::string_view command, WindowFlag flag) {
-  DefineChange(command,
-               [flag](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-                 auto value = args.Bool("value");
-                 if (!value) return Fail(value.error());
-                 return WindowChange(SetWindowFlag{flag, *value});
-               });
+  DefineChange(command, [flag](const Invocation&, const CommandArguments& args) {
+    return args.Bool("value").transform(
+        [flag](bool value) { return WindowChange(SetWindowFlag{flag, value}); });
+  });
 }
 
 void WindowFamily::ToggleMaximizeIfAllowed(Invocation& invocation) {

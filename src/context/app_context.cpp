@@ -1,25 +1,9 @@
 #include "context/app_context.h"
 
-#include "support/embedded_file.h"
-#include "support/url_pattern.h"
+#include "context/compiled_permissions.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace pavo {
-namespace generated {
-std::span<const EmbeddedFile> PermissionDefinitions();
-}  // namespace generated
-
-namespace {
-
-std::string_view CompiledPermissionData() {
-  for (const EmbeddedFile& file : generated::PermissionDefinitions()) {
-    if (file.key == "permissions.json") {
-      return {reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()};
-    }
-  }
-  return {};
-}
-
-}  // namespace
 
 Result<std::shared_ptr<const AppContext>> BuildAppContext(std::string start_url) {
   ShellConfig config = ShellConfig::Compiled(std::move(start_url));

@@ -1,6 +1,6 @@
 #include "context/asset_table.h"
 
-#include "support/brotli.h"
+#include "support/brotli/brotli.h"
 
 namespace pavo {
 namespace generated {

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "support/text/utf8.h"
+
 namespace pavo {
 namespace {
 
@@ -15,33 +17,11 @@ struct CodePoint {
   size_t length;
 };
 
+// An invalid unit is read one stray byte at a time.
 CodePoint DecodeAt(std::string_view text, size_t pos) {
-  const auto lead = static_cast<uint8_t>(text[pos]);
-  const CodePoint stray{kStrayByteBase + lead, 1};
-  if (lead < 0x80) return {lead, 1};
-
-  size_t length;
-  char32_t value;
-  char32_t minimum;
-  if ((lead & 0xE0) == 0xC0) {
-    length = 2, value = lead & 0x1F, minimum = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, value = lead & 0x0F, minimum = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, value = lead & 0x07, minimum = 0x10000;
-  } else {
-    return stray;
-  }
-  if (text.size() - pos < length) return stray;
-  for (size_t i = 1; i < length; ++i) {
-    const auto next = static_cast<uint8_t>(text[pos + i]);
-    if ((next & 0xC0) != 0x80) return stray;
-    value = (value << 6) | (next & 0x3F);
-  }
-  if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-    return stray;
-  }
-  return {value, length};
+  const Utf8Unit unit = DecodeUtf8Unit(text, pos);
+  if (unit.valid) return {unit.code_point, unit.length};
+  return {kStrayByteBase + static_cast<uint8_t>(text[pos]), 1};
 }
 
 }  // namespace

@@ -3,15 +3,6 @@
 #include <algorithm>
 
 namespace pavo {
-namespace {
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-}  // namespace
-
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 std::optional<std::string_view> HttpHeaders::Get(std::string_view name) const {
   for (const auto& [key, value] : entries_) {

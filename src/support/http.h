@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-namespace pavo {
+#include "support/text/ascii.h"
 
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
+namespace pavo {
 
 class HttpHeaders {
  public:

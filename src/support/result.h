@@ -1,9 +1,15 @@
 // Result<T>: the value of an operation that can fail, or the text of its error.
 // Used across the core wherever a failure is an expected outcome rather than
 // a broken invariant (those go to the fatal path instead).
+//
+// Results chain: `read().and_then(check).transform(wrap)` runs each step on
+// the value and passes the first error through, so a sequence of fallible
+// steps needs no `if (!x) return Fail(x.error());` between them.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -15,6 +21,16 @@ struct Error {
 
 // Marks an error value so that `return Fail("...")` converts into any Result.
 inline Error Fail(std::string message) { return Error{std::move(message)}; }
+
+template <typename T>
+class Result;
+
+namespace result_detail {
+template <typename R>
+struct IsResult : std::false_type {};
+template <typename U>
+struct IsResult<Result<U>> : std::true_type {};
+}  // namespace result_detail
 
 template <typename T>
 class [[nodiscard]] Result {
@@ -35,6 +51,47 @@ class [[nodiscard]] Result {
 
   const std::string& error() const { return std::get<1>(state_).message; }
 
+  // The result of `f(value)` (itself a Result), or this error.
+  template <typename F>
+  auto and_then(F&& f) && {
+    using Next = std::invoke_result_t<F, T&&>;
+    static_assert(result_detail::IsResult<Next>::value, "and_then needs a step returning a Result");
+    if (!ok()) return Next(Error{error()});
+    return std::invoke(std::forward<F>(f), std::move(*this).value());
+  }
+  template <typename F>
+  auto and_then(F&& f) const& {
+    using Next = std::invoke_result_t<F, const T&>;
+    static_assert(result_detail::IsResult<Next>::value, "and_then needs a step returning a Result");
+    if (!ok()) return Next(Error{error()});
+    return std::invoke(std::forward<F>(f), value());
+  }
+
+  // `f(value)` as a Result, or this error.
+  template <typename F>
+  auto transform(F&& f) && -> Result<std::invoke_result_t<F, T&&>> {
+    if (!ok()) return Error{error()};
+    if constexpr (std::is_void_v<std::invoke_result_t<F, T&&>>) {
+      std::invoke(std::forward<F>(f), std::move(*this).value());
+      return {};
+    } else {
+      return std::invoke(std::forward<F>(f), std::move(*this).value());
+    }
+  }
+  template <typename F>
+  auto transform(F&& f) const& -> Result<std::invoke_result_t<F, const T&>> {
+    if (!ok()) return Error{error()};
+    if constexpr (std::is_void_v<std::invoke_result_t<F, const T&>>) {
+      std::invoke(std::forward<F>(f), value());
+      return {};
+    } else {
+      return std::invoke(std::forward<F>(f), value());
+    }
+  }
+
+  // Just the outcome, without the value.
+  Result<void> status() const;
+
  private:
   std::variant<T, Error> state_;
 };
@@ -50,9 +107,36 @@ class [[nodiscard]] Result<void> {
   explicit operator bool() const { return ok_; }
   const std::string& error() const { return error_; }
 
+  // The result of `f()` (itself a Result), or this error.
+  template <typename F>
+  auto and_then(F&& f) const {
+    using Next = std::invoke_result_t<F>;
+    static_assert(result_detail::IsResult<Next>::value, "and_then needs a step returning a Result");
+    if (!ok()) return Next(Error{error()});
+    return std::invoke(std::forward<F>(f));
+  }
+
+  // `f()` as a Result, or this error.
+  template <typename F>
+  auto transform(F&& f) const -> Result<std::invoke_result_t<F>> {
+    if (!ok()) return Error{error()};
+    if constexpr (std::is_void_v<std::invoke_result_t<F>>) {
+      std::invoke(std::forward<F>(f));
+      return {};
+    } else {
+      return std::invoke(std::forward<F>(f));
+    }
+  }
+
  private:
   std::string error_;
   bool ok_ = true;
 };
+
+template <typename T>
+Result<void> Result<T>::status() const {
+  if (!ok()) return Error{error()};
+  return {};
+}
 
 }  // namespace pavo

@@ -8,7 +8,7 @@
 
 #include "app/startup.h"
 #include "host/host.h"
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace {
 

@@ -41,7 +41,7 @@
 #include "context/app_context.h"
 #include "support/fatal.h"
 #include "support/task_runner.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo {
 namespace {

@@ -15,7 +15,7 @@
 #include "host/gtk/user_scripts.h"
 #include "host/gtk/webview_policies.h"
 #include "support/task_runner.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo::gtk {
 namespace {

@@ -1,6 +1,6 @@
 #include "host/win32/webview_browser_arguments.h"
 
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo::win32 {
 namespace {

@@ -25,7 +25,7 @@
 #include "host/win32/webview_protocol_urls.h"
 #include "host/win32/webview_resource_bridge.h"
 #include "host/win32/webview_user_data_folder.h"
-#include "support/url.h"
+#include "support/url/url.h"
 
 namespace pavo::win32 {
 

@@ -24,7 +24,7 @@
 #include "bridge/page_json.h"
 #include "commands/builtin_families.h"
 #include "support/task_runner.h"
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace pavo {
 namespace {

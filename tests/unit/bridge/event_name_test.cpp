@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/text/unicode_alphanumeric.h"
+
 namespace pavo {
 namespace {
 
@@ -48,6 +50,41 @@ TEST(EventName, TableAgreesWithKnownCodePoints) {
                          U'\u2013', U'\u3000', U'\uff01', U'\U0001F600'}) {
     EXPECT_FALSE(IsEventNameAlphanumeric(other)) << std::hex << static_cast<int>(other);
   }
+}
+
+// The letters and digits of scripts outside the common blocks count; signs,
+// punctuation and unassigned code points inside letter blocks do not.
+TEST(EventName, TableFollowsTheUnicodeData) {
+  struct Case {
+    const char* name;
+    char32_t code_point;
+    bool alphanumeric;
+  };
+  const Case kCases[] = {
+      {"Osage capital letter A", U'\U000104B0', true},
+      {"Adlam capital letter Alif", U'\U0001E900', true},
+      {"Adlam digit zero", U'\U0001E950', true},
+      {"Tangut ideograph", U'\U00017000', true},
+      {"Old Italic letter A", U'\U00010300', true},
+      {"Brahmi letter A", U'\U00011005', true},
+      {"Brahmi number one", U'\U00011052', true},
+      {"Brahmi digit zero", U'\U00011066', true},
+      {"Roman numeral one (Nl)", U'\u2160', true},
+      {"Greek ypogegrammeni (alphabetic mark)", U'\u0345', true},
+      {"Bengali rupee mark", U'\u09F2', false},
+      {"Sinhala punctuation kunddaliya", U'\u0DF4', false},
+      {"Limbu exclamation mark", U'\u1944', false},
+      {"unassigned in Greek", U'\u0378', false},
+      {"unassigned in Bengali", U'\u0984', false},
+      {"unassigned in Sinhala", U'\u0DFF', false},
+      {"unassigned plane 2 code point", U'\U0002FFFF', false},
+      {"private use", U'\uE000', false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsEventNameAlphanumeric(c.code_point), c.alphanumeric);
+  }
+  EXPECT_FALSE(UnicodeDataVersion().empty());
 }
 
 TEST(EventName, ArgumentErrorsHaveTheFixedForm) {

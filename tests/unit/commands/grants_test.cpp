@@ -7,7 +7,7 @@
 #include "commands/builtin_families.h"
 #include "fake_window_control.h"
 #include "family_call.h"
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 namespace pavo {
 namespace {

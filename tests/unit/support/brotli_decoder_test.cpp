@@ -2,7 +2,7 @@
 // every word transform, fixed streams that must decode in every build, and,
 // where the build machine's Brotli library is at hand (not in the cross
 // build), agreement with its encoder and decoder over many settings.
-#include "support/brotli_decoder.h"
+#include "support/brotli/decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,9 +17,10 @@
 #include <vector>
 
 #include "context/asset_table.h"
-#include "support/brotli.h"
-#include "support/brotli_tables.h"
+#include "support/brotli/brotli.h"
+#include "support/brotli/tables.h"
 #include "support/embedded_file.h"
+#include "support/zlib/checksum.h"
 
 #if __has_include(<brotli/encode.h>)
 #include <brotli/encode.h>
@@ -50,16 +51,6 @@ Bytes FromHex(std::string_view hex) {
         static_cast<std::uint8_t>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16)));
   }
   return bytes;
-}
-
-std::uint32_t Crc32(std::span<const std::uint8_t> bytes) {
-  std::uint32_t crc = 0xffffffffu;
-  for (std::uint8_t byte : bytes) {
-    std::uint32_t c = (crc ^ byte) & 0xff;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xedb88320u ^ (c >> 1) : c >> 1;
-    crc = c ^ (crc >> 8);
-  }
-  return crc ^ 0xffffffffu;
 }
 
 TEST(BrotliTables, MatchTheChecksumsPublishedWithTheFormat) {

@@ -1,4 +1,4 @@
-#include "support/mime_sniffer.h"
+#include "support/mime/mime_sniffer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "support/mime_type.h"
+#include "support/mime/mime_type.h"
 
 #include <gtest/gtest.h>
 

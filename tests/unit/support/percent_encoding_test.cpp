@@ -1,4 +1,4 @@
-#include "support/percent_encoding.h"
+#include "support/url/percent_encoding.h"
 
 #include <gtest/gtest.h>
 

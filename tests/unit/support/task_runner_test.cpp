@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <future>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/fatal.h"
@@ -59,14 +61,16 @@ TEST(TaskRunner, ManyConcurrentPosters) {
 }
 
 // Two parties wait here for each other. (std::latch would do, but the
-// MinGW library's atomic wait sometimes misses the wake-up.)
+// MinGW library's atomic wait sometimes misses the wake-up.) A party that
+// waits in vain gives up after a generous bound and reports it, so a runner
+// that serialises its tasks fails the test instead of hanging it.
 class Rendezvous {
  public:
-  void ArriveAndWait() {
+  bool ArriveAndWait() {
     std::unique_lock lock(mutex_);
     ++arrived_;
     arrival_.notify_all();
-    arrival_.wait(lock, [this] { return arrived_ >= 2; });
+    return arrival_.wait_for(lock, std::chrono::minutes(1), [this] { return arrived_ >= 2; });
   }
 
  private:
@@ -76,15 +80,20 @@ class Rendezvous {
 };
 
 TEST(TaskRunner, WorkersRunTasksInParallel) {
-  // Each task waits for the other: this finishes only if both run at once.
+  // Each task waits for the other: both meet only if they run at once.
   Rendezvous both_running;
-  TaskRunner runner(2);
-  std::promise<void> first_done;
-  std::promise<void> second_done;
-  runner.Post([&] { both_running.ArriveAndWait(); first_done.set_value(); });
-  runner.Post([&] { both_running.ArriveAndWait(); second_done.set_value(); });
-  first_done.get_future().wait();
-  second_done.get_future().wait();
+  std::promise<std::pair<bool, std::thread::id>> first;
+  std::promise<std::pair<bool, std::thread::id>> second;
+  {
+    TaskRunner runner(2);
+    runner.Post([&] { first.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()}); });
+    runner.Post([&] { second.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()}); });
+  }
+  const auto [first_met, first_thread] = first.get_future().get();
+  const auto [second_met, second_thread] = second.get_future().get();
+  EXPECT_TRUE(first_met);
+  EXPECT_TRUE(second_met);
+  EXPECT_NE(first_thread, second_thread);
 }
 
 TEST(TaskRunner, TasksRunOnNamedWorkerThreads) {

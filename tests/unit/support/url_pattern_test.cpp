@@ -9,7 +9,7 @@
 // supported: Unicode property escapes (\p{...}) and \q{...} strings in
 // regular-expression groups (such patterns fail to compile), and case
 // folding beyond the common alphabets under ignore_case.
-#include "support/url_pattern.h"
+#include "support/url_pattern/url_pattern.h"
 
 #include <gtest/gtest.h>
 
@@ -25,11 +25,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "support/url.h"
-
-#ifndef PAVO_TESTDATA_DIR
-#define PAVO_TESTDATA_DIR "/work/shared/testdata"
-#endif
+#include "support/url/url.h"
 
 namespace pavo {
 namespace {
@@ -331,7 +327,7 @@ bool IsPlainHttpPatternCase(const json& entry) {
 
 TEST(UrlPatternConformance, WebPlatformTestData) {
   const std::optional<json> data = LoadConformanceData();
-  if (!data) GTEST_SKIP() << "no conformance data in " << PAVO_TESTDATA_DIR << "/wpt";
+  ASSERT_TRUE(data) << "no conformance data in " << PAVO_TESTDATA_DIR << "/wpt";
   size_t total = 0;
   size_t passed = 0;
   for (const json& entry : *data) {

@@ -1,4 +1,4 @@
-#include "support/url.h"
+#include "support/url/url.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,6 @@
 #include <string_view>
 
 #include <nlohmann/json.hpp>
-
-#ifndef PAVO_TESTDATA_DIR
-#define PAVO_TESTDATA_DIR "/work/shared/testdata"
-#endif
 
 namespace pavo {
 namespace {
@@ -85,7 +81,7 @@ std::string CheckCase(const nlohmann::json& c) {
 TEST(UrlConformance, WebPlatformTestCases) {
   const std::string path = std::string(PAVO_TESTDATA_DIR) + "/wpt/urltestdata.json";
   std::ifstream file(path);
-  if (!file) GTEST_SKIP() << "conformance data not found at " << path;
+  ASSERT_TRUE(file) << "conformance data not found at " << path;
   const nlohmann::json cases = nlohmann::json::parse(file);
 
   int total = 0;

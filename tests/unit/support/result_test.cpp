@@ -1,0 +1,62 @@
+#include "support/result.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pavo {
+namespace {
+
+Result<int> ParseDigit(const std::string& text) {
+  if (text.size() != 1 || text[0] < '0' || text[0] > '9') return Fail("not a digit: " + text);
+  return text[0] - '0';
+}
+
+Result<int> Halve(int value) {
+  if (value % 2 != 0) return Fail("odd: " + std::to_string(value));
+  return value / 2;
+}
+
+TEST(Result, ChainsStepsAndPassesTheFirstErrorThrough) {
+  struct Case {
+    const char* text;
+    bool ok;
+    std::string outcome;  // the value as text, or the error
+  };
+  const Case kCases[] = {
+      {"8", true, "4!"},
+      {"x", false, "not a digit: x"},
+      {"7", false, "odd: 7"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    int later_steps = 0;
+    Result<std::string> result = ParseDigit(c.text).and_then(&Halve).transform([&](int half) {
+      ++later_steps;
+      return std::to_string(half) + "!";
+    });
+    ASSERT_EQ(result.ok(), c.ok);
+    EXPECT_EQ(c.ok ? *result : result.error(), c.outcome);
+    EXPECT_EQ(later_steps, c.ok ? 1 : 0);
+  }
+}
+
+TEST(Result, VoidResultsChainAndValuesDropToTheirStatus) {
+  Result<void> done;
+  EXPECT_EQ(done.transform([] { return 3; }).value(), 3);
+  EXPECT_EQ(done.and_then([] { return ParseDigit("5"); }).value(), 5);
+
+  Result<void> failed = Fail("no");
+  bool ran = false;
+  Result<void> after = failed.transform([&] { ran = true; });
+  EXPECT_FALSE(ran);
+  EXPECT_EQ(after.error(), "no");
+
+  EXPECT_TRUE(ParseDigit("1").status().ok());
+  EXPECT_EQ(ParseDigit("a").status().error(), "not a digit: a");
+  const Result<int> kept = ParseDigit("6");
+  EXPECT_EQ(kept.and_then(&Halve).value(), 3);
+}
+
+}  // namespace
+}  // namespace pavo
