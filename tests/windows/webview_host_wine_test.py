@@ -317,6 +317,87 @@ class StandinTest(unittest.TestCase):
         self.assertIn("controller.Close", self.block("event.WindowCloseRequested"))
 
 
+class HostileMessagesTest(unittest.TestCase):
+    """What a hostile page can post through window.chrome.webview: the host answers each
+    message through its normal error path and runs on to the end of the script."""
+
+    DEPTH_ERROR = 'webview.ExecuteScript console.error("JSON value nested deeper than 128 levels")'
+
+    @staticmethod
+    def invoke(payload, key="${KEY}", callback=31, error=32):
+        return ('message https://app.pavo.example/ {"cmd":"plugin:event|emit","callback":%d,'
+                '"error":%d,"options":{"customProtocolIpcBlocked":true},"payload":%s,'
+                '"__SHELL_INVOKE_KEY__":"%s"}' % (callback, error, payload, key))
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(prefix="pavo-hostile-")
+        cls.folder = folder
+        log_path = os.path.join(folder, "log.txt")
+        script_path = os.path.join(folder, "script.txt")
+        deep = "[" * 100000 + "]" * 100000
+        at_limit = "[" * 128 + "]" * 128
+        lines = [
+            "log deep",
+            cls.invoke(deep),
+            "log unclosed",
+            cls.invoke("[" * 20000),
+            "log at-limit",
+            cls.invoke(at_limit),
+            "log not-json",
+            "message https://app.pavo.example/ \ud800{",
+            "log flood",
+        ]
+        lines += [cls.invoke("null", key="wrong-key-%d" % i) for i in range(200)]
+        lines += ["log done", "exit 0", ""]
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write("\n".join(lines))
+        with open(os.path.join(folder, "stderr.txt"), "wb") as output:
+            program = WINE.start(ARGS.driver, output=output, extra_env={
+                "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
+                "PAVO_STANDIN_LOG": windows_path(log_path),
+                "PAVO_STANDIN_SCRIPT": windows_path(script_path),
+            })
+            cls.status = wait(program)
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            cls.log = log.read().splitlines()
+        with open(os.path.join(folder, "stderr.txt"), encoding="utf-8", errors="replace") as err:
+            cls.stderr = err.read().splitlines()
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def between(self, first, last):
+        start = self.log.index("note " + first)
+        return self.log[start:self.log.index("note " + last, start)]
+
+    def test_survives_to_the_end(self):
+        self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-20:]))
+        self.assertEqual(self.log[-1], "exit 0")
+
+    def test_deep_values_are_refused_with_the_depth_error(self):
+        self.assertIn(self.DEPTH_ERROR, self.between("deep", "unclosed"))
+        self.assertIn(self.DEPTH_ERROR, self.between("unclosed", "at-limit"))
+
+    def test_a_value_at_the_limit_reaches_authorization(self):
+        self.assertIn('webview.ExecuteScript window.__SHELL_INTERNALS__.runCallback('
+                      '32, "Command plugin:event|emit not allowed by ACL")',
+                      self.between("at-limit", "not-json"))
+
+    def test_text_that_is_not_json_is_refused(self):
+        answers = [l for l in self.between("not-json", "flood") if l.startswith("webview.ExecuteScript")]
+        self.assertEqual(len(answers), 1, answers)
+        self.assertTrue(answers[0].startswith("webview.ExecuteScript console.error("), answers)
+
+    def test_a_wrong_key_flood_gets_no_answer_and_a_bounded_log(self):
+        flood = self.between("flood", "done")
+        self.assertFalse([l for l in flood if l.startswith("webview.ExecuteScript")])
+        received = [l for l in self.stderr if l.startswith("invoke key mismatch: received")]
+        self.assertGreater(len(received), 0)
+        self.assertLessEqual(len(received), 20, "\n".join(self.stderr[:30]))
+
+
 def main():
     global ARGS, WINE
     parser = argparse.ArgumentParser()
