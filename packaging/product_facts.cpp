@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/start_url.h"
 #include "context/app_context.h"
 
 namespace {
@@ -26,7 +27,7 @@ std::string ModeName(pavo::RuntimeInstallMode::Kind kind) {
 }  // namespace
 
 int main() {
-  auto context = pavo::BuildAppContext(PAVO_START_URL);
+  auto context = pavo::BuildAppContext(std::string(pavo::CompiledStartUrl()));
   if (!context) {
     std::cerr << "pavo-product-facts: " << context.error() << '\n';
     return 1;
