@@ -85,6 +85,24 @@ def wait(process, seconds=RUN_SECONDS):
         raise
 
 
+def run_standin_script(folder, script_path):
+    """Runs the host driver on the runtime stand-in with a script of page events;
+    returns its exit status, the stand-in's log lines and the driver's output lines."""
+    log_path = os.path.join(folder, "log.txt")
+    output_path = os.path.join(folder, "output.txt")
+    with open(output_path, "wb") as output:
+        program = WINE.start(ARGS.driver, output=output, extra_env={
+            "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
+            "PAVO_STANDIN_LOG": windows_path(log_path),
+            "PAVO_STANDIN_SCRIPT": windows_path(script_path),
+        })
+        status = wait(program)
+    with open(log_path, encoding="utf-8", errors="replace") as log:
+        lines = log.read().splitlines()
+    with open(output_path, encoding="utf-8", errors="replace") as output:
+        return status, lines, output.read().splitlines()
+
+
 WINE = None
 
 
@@ -139,7 +157,6 @@ class StandinTest(unittest.TestCase):
     def setUpClass(cls):
         folder = tempfile.mkdtemp(prefix="pavo-standin-")
         cls.folder = folder
-        log_path = os.path.join(folder, "log.txt")
         script_path = os.path.join(folder, "script.txt")
         with open(script_path, "w", encoding="utf-8") as script:
             script.write("\n".join([
@@ -172,14 +189,7 @@ class StandinTest(unittest.TestCase):
                 "exit 0",
                 "",
             ]))
-        program = WINE.start(ARGS.driver, extra_env={
-            "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
-            "PAVO_STANDIN_LOG": windows_path(log_path),
-            "PAVO_STANDIN_SCRIPT": windows_path(script_path),
-        })
-        cls.status = wait(program)
-        with open(log_path, encoding="utf-8", errors="replace") as log:
-            cls.log = log.read().splitlines()
+        cls.status, cls.log, _ = run_standin_script(folder, script_path)
 
     @classmethod
     def tearDownClass(cls):
@@ -333,7 +343,6 @@ class HostileMessagesTest(unittest.TestCase):
     def setUpClass(cls):
         folder = tempfile.mkdtemp(prefix="pavo-hostile-")
         cls.folder = folder
-        log_path = os.path.join(folder, "log.txt")
         script_path = os.path.join(folder, "script.txt")
         deep = "[" * 100000 + "]" * 100000
         at_limit = "[" * 128 + "]" * 128
@@ -345,24 +354,14 @@ class HostileMessagesTest(unittest.TestCase):
             "log at-limit",
             cls.invoke(at_limit),
             "log not-json",
-            "message https://app.pavo.example/ \ud800{",
+            "message https://app.pavo.example/ \\ud800{",
             "log flood",
         ]
         lines += [cls.invoke("null", key="wrong-key-%d" % i) for i in range(200)]
         lines += ["log done", "exit 0", ""]
         with open(script_path, "w", encoding="utf-8") as script:
             script.write("\n".join(lines))
-        with open(os.path.join(folder, "stderr.txt"), "wb") as output:
-            program = WINE.start(ARGS.driver, output=output, extra_env={
-                "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
-                "PAVO_STANDIN_LOG": windows_path(log_path),
-                "PAVO_STANDIN_SCRIPT": windows_path(script_path),
-            })
-            cls.status = wait(program)
-        with open(log_path, encoding="utf-8", errors="replace") as log:
-            cls.log = log.read().splitlines()
-        with open(os.path.join(folder, "stderr.txt"), encoding="utf-8", errors="replace") as err:
-            cls.stderr = err.read().splitlines()
+        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
 
     @classmethod
     def tearDownClass(cls):
