@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "host/win32/dpi.h"
+#include "host/win32/webview2/com_ptr.h"
 #include "host/win32/system_error.h"
 #include "host/win32/webview_container.h"
 #include "host/win32/wide_text.h"
@@ -144,14 +145,13 @@ void Flash(HWND window, DWORD flags) {
 }
 
 Result<void> ShowTaskbarButton(HWND window, bool shown) {
-  ITaskbarList* list = nullptr;
+  webview2::ComPtr<ITaskbarList> list;
   if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList,
-                              reinterpret_cast<void**>(&list)))) {
+                              list.PutVoid()))) {
     return Fail("the taskbar cannot be reached");
   }
   HRESULT result = list->HrInit();
   if (SUCCEEDED(result)) result = shown ? list->AddTab(window) : list->DeleteTab(window);
-  list->Release();
   if (FAILED(result)) return Fail("the taskbar refused the change");
   return {};
 }
@@ -236,24 +236,21 @@ Result<void> Apply(NativeWindow& native, const WindowChange& change) {
                                       1, ToPixels(set.size.height, set.size.logical, scale)))});
     }
     Result<void> operator()(const SetMinimumSize& set) {
-      const auto size = set.size;
-      const double at = scale;
-      native.EditSizeLimits([size, at](LogicalLimits& limits) {
-        limits.min_width = size ? std::optional(ToLogical(size->width, size->logical, at))
-                                : std::nullopt;
-        limits.min_height = size ? std::optional(ToLogical(size->height, size->logical, at))
-                                 : std::nullopt;
-      });
-      return {};
+      return SetLimits(set.size, &LogicalLimits::min_width, &LogicalLimits::min_height);
     }
     Result<void> operator()(const SetMaximumSize& set) {
-      const auto size = set.size;
+      return SetLimits(set.size, &LogicalLimits::max_width, &LogicalLimits::max_height);
+    }
+    // Sets one pair of size limits, or lifts it when no size is given.
+    Result<void> SetLimits(const std::optional<RequestedSize>& size,
+                           std::optional<double> LogicalLimits::*width,
+                           std::optional<double> LogicalLimits::*height) {
       const double at = scale;
-      native.EditSizeLimits([size, at](LogicalLimits& limits) {
-        limits.max_width = size ? std::optional(ToLogical(size->width, size->logical, at))
-                                : std::nullopt;
-        limits.max_height = size ? std::optional(ToLogical(size->height, size->logical, at))
-                                 : std::nullopt;
+      native.EditSizeLimits([size, at, width, height](LogicalLimits& limits) {
+        limits.*width = size ? std::optional(ToLogical(size->width, size->logical, at))
+                             : std::nullopt;
+        limits.*height = size ? std::optional(ToLogical(size->height, size->logical, at))
+                              : std::nullopt;
       });
       return {};
     }
