@@ -56,8 +56,8 @@ void BM_RefusedPost(benchmark::State& state) {
   request.body.assign(body.begin(), body.end());
   for (auto _ : state) {
     HttpResponse answer;
-    bridge.transport->HandleInvokeRequest(request, "main",
-                                          [&](HttpResponse response) { answer = std::move(response); });
+    bridge.transport->HandleInvokeRequest(
+        request, "main", [&](HttpResponse response) { answer = std::move(response); });
     benchmark::DoNotOptimize(answer);
   }
 }
@@ -68,7 +68,8 @@ void BM_RefusedPostedMessage(benchmark::State& state) {
   const std::string message =
       R"({"cmd":"plugin:window|set_title","callback":3141592653,"error":2718281828,)"
       R"("options":{"customProtocolIpcBlocked":true},"payload":{"value":"Pavo"},)"
-      R"("__SHELL_INVOKE_KEY__":")" + std::string(bridge.key.text()) + "\"}";
+      R"("__SHELL_INVOKE_KEY__":")" +
+      std::string(bridge.key.text()) + "\"}";
   for (auto _ : state) {
     bridge.transport->HandlePostedMessage(message, "main", "https://app.pavo.example/");
   }
@@ -79,7 +80,8 @@ BENCHMARK(BM_RefusedPostedMessage);
 std::string LargeJsonResult() {
   nlohmann::json rows = nlohmann::json::array();
   for (int i = 0; rows.dump().size() < 100 * 1024; ++i) {
-    rows.push_back({{"id", i}, {"path", "C:\\Users\\pavo\\file-" + std::to_string(i)},
+    rows.push_back({{"id", i},
+                    {"path", "C:\\Users\\pavo\\file-" + std::to_string(i)},
                     {"note", "it's row " + std::to_string(i)}});
   }
   return rows.dump();

@@ -34,8 +34,8 @@ struct Handlers {
     without_assets.assets = pavo::AssetTable({}, {}, {});
     empty = std::make_shared<const AppContext>(std::move(without_assets));
     placeholder = compiled->assets.Get("/index.html").value();
-    const auto origin = pavo::WebviewOrigin::FromStartUrl(
-        pavo::Url::Parse("https://app.example/").value(), "http");
+    const auto origin =
+        pavo::WebviewOrigin::FromStartUrl(pavo::Url::Parse("https://app.example/").value(), "http");
     serving = std::make_unique<pavo::LocalAssetHandler>(origin, compiled, tasks);
     missing = std::make_unique<pavo::LocalAssetHandler>(origin, empty, tasks);
   }

@@ -94,9 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int window = 10 + ((control >> 6) & 3) * 4 + (quality & 2);  // 10..24
   switch (control & 3) {
     case 0:
-    case 3:
-      CompareDecoders(rest);
-      break;
+    case 3: CompareDecoders(rest); break;
     case 1: {
       Bytes stream = Compress(rest, quality, window);
       std::optional<Bytes> ours = OurDecode(stream);

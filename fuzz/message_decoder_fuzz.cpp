@@ -15,8 +15,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   const size_t end = input.find('\n');
-  const std::string_view sender = end == std::string_view::npos ? "https://shell.localhost/"
-                                                                 : input.substr(0, end);
+  const std::string_view sender =
+      end == std::string_view::npos ? "https://shell.localhost/" : input.substr(0, end);
   const std::string_view text = end == std::string_view::npos ? input : input.substr(end + 1);
 
   const pavo::Result<pavo::PostedMessage> decoded = pavo::DecodePostedMessage(text, sender);

@@ -116,6 +116,7 @@ int main(int argc, char** argv) {
   std::ifstream existing(output, std::ios::binary);
   if (existing && std::string(std::istreambuf_iterator<char>(existing), {}) == text) return 0;
   std::ofstream out(output, std::ios::binary | std::ios::trunc);
-  if (!out.write(text.data(), static_cast<std::streamsize>(text.size()))) Die("cannot write " + output);
+  if (!out.write(text.data(), static_cast<std::streamsize>(text.size())))
+    Die("cannot write " + output);
   return 0;
 }

@@ -42,7 +42,7 @@ void ApplyRuntimeInstallMode(const ShellConfig& config) {
   auto directory = os::ExecutableDirectory();
   if (!directory) return;
   auto set = os::SetEnvVar("WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
-                                        *directory + "/" + mode.fixed_runtime_path);
+                           *directory + "/" + mode.fixed_runtime_path);
   if (!set) Fatal(set.error());
 }
 
@@ -95,10 +95,10 @@ int RunApplication(const StartupOptions& options) {
       [](const std::string&) { return true; }});
   host.value()->UseWebviewEnvironment(environment);
 
-  Application application(ApplicationState{std::move(context), std::move(families),
-                                           std::move(channel_data), std::move(environment),
-                                           std::move(events), std::move(resources)},
-                          *host.value());
+  Application application(
+      ApplicationState{std::move(context), std::move(families), std::move(channel_data),
+                       std::move(environment), std::move(events), std::move(resources)},
+      *host.value());
   return host.value()->Run(application);
 }
 

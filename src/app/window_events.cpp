@@ -16,8 +16,7 @@ ShellEvent ShellEventFor(const WindowEvent& event, bool webview_window) {
   const EventTarget window = EventTarget::Window(event.window_label);
   // A drag over a web view window concerns its web view as much as the
   // window itself.
-  const EventTarget drag =
-      webview_window ? EventTarget::AnyLabel(event.window_label) : window;
+  const EventTarget drag = webview_window ? EventTarget::AnyLabel(event.window_label) : window;
   switch (event.kind) {
     case Kind::kMoved: return {"shell://move", {{"x", event.x}, {"y", event.y}}, window};
     case Kind::kResized: return {"shell://resize", Size(event), window};
@@ -59,8 +58,8 @@ CloseDecision EmitWindowEvent(EventBus& events, const WebviewRegistry& webviews,
   const ShellEvent shell =
       ShellEventFor(event, drag && IsWebviewWindow(webviews, event.window_label));
   // The close request goes out whether or not it is held.
-  const bool held = event.kind == Kind::kCloseRequested &&
-                    events.HasCloseRequestListener(event.window_label);
+  const bool held =
+      event.kind == Kind::kCloseRequested && events.HasCloseRequestListener(event.window_label);
   if (shell.aim.kind == EventTarget::Kind::kWindow) {
     events.EmitToWindow(shell.aim.label, shell.name, &shell.payload);
   } else {

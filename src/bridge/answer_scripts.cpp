@@ -103,10 +103,12 @@ std::string ChannelDeliveryScript(ChannelDataQueue& queue, std::uint32_t id, Cha
     delivered.append(prefix).append(value).append(suffix);
     return RunCallbackScript(id, delivered);
   };
-  if (const auto* json = std::get_if<JsonText>(&body); json && json->text.size() < kInlineJsonLimit) {
+  if (const auto* json = std::get_if<JsonText>(&body);
+      json && json->text.size() < kInlineJsonLimit) {
     return inline_value(json->text);
   }
-  if (const auto* bytes = std::get_if<RawBytes>(&body); bytes && bytes->size() < kInlineBytesLimit) {
+  if (const auto* bytes = std::get_if<RawBytes>(&body);
+      bytes && bytes->size() < kInlineBytesLimit) {
     return inline_value("new Uint8Array(" + ByteArrayJson(*bytes) + ").buffer");
   }
   std::uint32_t data_id = queue.Push(std::move(body), owner);
@@ -118,8 +120,8 @@ void SendOverResponseChannel(WebviewHandle& webview, ChannelDataQueue& queue, st
   webview.EvaluateScript(ChannelDeliveryScript(queue, id, std::move(body)));
 }
 
-void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview,
-                             ChannelDataQueue& queue, std::uint32_t id, ChannelBody body) {
+void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview, ChannelDataQueue& queue,
+                             std::uint32_t id, ChannelBody body) {
   webview->EvaluateScript(ChannelDeliveryScript(queue, id, std::move(body), {}, {}, webview));
 }
 

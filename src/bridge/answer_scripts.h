@@ -59,7 +59,7 @@ std::string ChannelDeliveryScript(ChannelDataQueue& queue, std::uint32_t id, Cha
 // Sends one body to callback `id` over the response channel.
 void SendOverResponseChannel(WebviewHandle& webview, ChannelDataQueue& queue, std::uint32_t id,
                              ChannelBody body);
-void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview,
-                             ChannelDataQueue& queue, std::uint32_t id, ChannelBody body);
+void SendOverResponseChannel(const std::shared_ptr<WebviewHandle>& webview, ChannelDataQueue& queue,
+                             std::uint32_t id, ChannelBody body);
 
 }  // namespace pavo

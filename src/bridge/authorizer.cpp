@@ -53,8 +53,8 @@ std::optional<FamilyCommand> SplitFamilyCommand(std::string_view text) {
 }
 
 Authorizer::Authorizer(InvokeKey key, std::shared_ptr<PermissionSet> permissions,
-                       std::shared_ptr<FamilyRegistry> families,
-                       RequestOriginClassifier classifier, AppCommandHandler app_commands)
+                       std::shared_ptr<FamilyRegistry> families, RequestOriginClassifier classifier,
+                       AppCommandHandler app_commands)
     : key_(std::move(key)),
       permissions_(std::move(permissions)),
       families_(std::move(families)),
@@ -75,8 +75,7 @@ void Authorizer::Handle(InvokeRequest request, Responder responder,
                                                       webview->label(), origin);
 
   const std::optional<FamilyCommand> family_command = SplitFamilyCommand(request.command);
-  const bool gated =
-      family_command || origin.is_remote() || access.application_permissions;
+  const bool gated = family_command || origin.is_remote() || access.application_permissions;
   if (gated && !access.grants && request.command != kFetchChannelDataCommand) {
     Refuse(responder, "Command " + request.command + " not allowed by ACL");
     return;
@@ -103,8 +102,7 @@ void Authorizer::Handle(InvokeRequest request, Responder responder,
         Refuse(invocation.responder,
                "Command " + std::string(family_command->command) + " not found");
         break;
-      case FamilyRegistry::DispatchOutcome::kHandled:
-        break;
+      case FamilyRegistry::DispatchOutcome::kHandled: break;
     }
     return;
   }

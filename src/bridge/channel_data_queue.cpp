@@ -29,13 +29,12 @@ std::uint32_t ChannelDataQueue::Push(ChannelBody body,
   }
   // A body left under this id by a wrapped counter is replaced.
   if (auto old = bodies_.find(id); old != bodies_.end()) Erase(old);
-  while (!oldest_first_.empty() &&
-         (bodies_.size() >= kMaxBodies || bytes_ + size > kMaxBytes)) {
+  while (!oldest_first_.empty() && (bodies_.size() >= kMaxBodies || bytes_ + size > kMaxBytes)) {
     Erase(bodies_.find(oldest_first_.front()));
   }
   oldest_first_.push_back(id);
-  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end()),
-                             owner, owner != nullptr});
+  bodies_.emplace(
+      id, Parked{std::move(body), size, std::prev(oldest_first_.end()), owner, owner != nullptr});
   bytes_ += size;
   return id;
 }

@@ -48,7 +48,7 @@ class ChannelDataQueue {
     ChannelBody body;
     std::size_t bytes;
     std::list<std::uint32_t>::iterator age;  // its place in oldest_first_
-    std::weak_ptr<WebviewHandle> owner;  // held weakly: the queue keeps no page alive
+    std::weak_ptr<WebviewHandle> owner;      // held weakly: the queue keeps no page alive
     bool owned;
   };
   void Erase(std::map<std::uint32_t, Parked>::iterator it);

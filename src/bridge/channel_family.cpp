@@ -18,9 +18,9 @@ bool ChannelFamily::Accept(Invocation& invocation) {
     invocation.responder.Respond(InvokeResponse::Error("data not found"));
     return true;
   }
-  invocation.responder.Respond(std::visit(
-      [](auto&& value) { return InvokeResponse{InvokeResponse::Ok{std::move(value)}}; },
-      std::move(*body)));
+  invocation.responder.Respond(
+      std::visit([](auto&& value) { return InvokeResponse{InvokeResponse::Ok{std::move(value)}}; },
+                 std::move(*body)));
   return true;
 }
 

@@ -15,8 +15,8 @@ bool Matches(const std::optional<EventTarget>& aim, const EventTarget& listener)
 
 EventBus::EventBus(std::shared_ptr<WebviewRegistry> webviews) : webviews_(std::move(webviews)) {}
 
-EventId EventBus::Listen(WebviewHandle& webview, std::string_view event,
-                         const EventTarget& target, std::uint32_t handler_id) {
+EventId EventBus::Listen(WebviewHandle& webview, std::string_view event, const EventTarget& target,
+                         std::uint32_t handler_id) {
   const EventId id = NextEventId();
   webview.EvaluateScript(
       ListenerRegistrationScript(event, id, EventTargetToJson(target), handler_id));

@@ -5,9 +5,7 @@
 namespace pavo {
 namespace {
 
-std::string RegistryExpression() {
-  return "window['" + std::string(kListenersObjectName) + "']";
-}
+std::string RegistryExpression() { return "window['" + std::string(kListenersObjectName) + "']"; }
 
 }  // namespace
 
@@ -18,10 +16,9 @@ std::string ListenerRegistrationScript(std::string_view event_name, std::uint32_
   const std::string listeners = registry + "[" + event + "]";
   // Objects without a prototype, so that no event name or id can reach an
   // inherited property.
-  return "(function () { if (" + registry +
-         " === undefined) { Object.defineProperty(window, '" + std::string(kListenersObjectName) +
-         "', { value: Object.create(null) }); } if (" + listeners +
-         " === undefined) { Object.defineProperty(" + registry + ", " + event +
+  return "(function () { if (" + registry + " === undefined) { Object.defineProperty(window, '" +
+         std::string(kListenersObjectName) + "', { value: Object.create(null) }); } if (" +
+         listeners + " === undefined) { Object.defineProperty(" + registry + ", " + event +
          ", { value: Object.create(null) }); } Object.defineProperty(" + listeners + ", " +
          std::to_string(event_id) + ", { value: { target: " + target.dump() +
          ", handlerId: " + std::to_string(handler_id) + " }, configurable: true }); })()";

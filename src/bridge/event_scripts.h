@@ -13,7 +13,8 @@
 namespace pavo {
 
 // window[kListenersObjectName]: event name → event id → {target, handlerId}.
-inline constexpr std::string_view kListenersObjectName = "__internal_unstable_listeners_object_id__";
+inline constexpr std::string_view kListenersObjectName =
+    "__internal_unstable_listeners_object_id__";
 // window[kListenersFunctionName](event, ids): hands an event to listeners.
 inline constexpr std::string_view kListenersFunctionName =
     "__internal_unstable_listeners_function_id__";
@@ -30,8 +31,7 @@ std::string EventDeliveryScript(std::string_view event_name, std::string_view pa
 // An expression that unregisters the callback of one listener, given script
 // expressions that yield the event name and the event id. The registry
 // entry itself stays.
-std::string UnlistenScript(std::string_view event_expression,
-                           std::string_view event_id_expression);
+std::string UnlistenScript(std::string_view event_expression, std::string_view event_id_expression);
 
 // The page's unregisterListener(event, eventId) as a function expression.
 std::string UnregisterListenerFunction();

@@ -129,9 +129,8 @@ void InvokeTransport::HandleInvokeRequest(const HttpRequest& request,
     respond(PlainText(500, decoded.error()));
     return;
   }
-  Responder responder([respond = std::move(respond)](InvokeResponse response) {
-    respond(InvokeAnswer(response));
-  });
+  Responder responder(
+      [respond = std::move(respond)](InvokeResponse response) { respond(InvokeAnswer(response)); });
   authorizer_.Handle(std::move(decoded).value(), std::move(responder), std::move(webview));
 }
 
@@ -145,8 +144,8 @@ void InvokeTransport::HandlePostedMessage(std::string_view text, std::string_vie
     return;
   }
   PostedMessage& message = decoded.value();
-  const bool channel_allowed = message.request.command != kFetchChannelDataCommand &&
-                               !message.custom_protocol_ipc_blocked;
+  const bool channel_allowed =
+      message.request.command != kFetchChannelDataCommand && !message.custom_protocol_ipc_blocked;
   Responder responder(ScriptAnswer(webview, channel_data_, message.request.callback,
                                    message.request.error, channel_allowed));
   authorizer_.Handle(std::move(message.request), std::move(responder), std::move(webview));

@@ -41,16 +41,16 @@ void KeyMismatchLog::Report(std::string_view received) {
   std::string line = "invoke key mismatch: received " +
                      JsonTextOf(std::string(received.substr(0, kShownKeyBytes)));
   if (received.size() > kShownKeyBytes) {
-    line += " (first " + std::to_string(kShownKeyBytes) + " of " +
-            std::to_string(received.size()) + " bytes)";
+    line += " (first " + std::to_string(kShownKeyBytes) + " of " + std::to_string(received.size()) +
+            " bytes)";
   }
   sink_(line + "\n");
 }
 
 void KeyMismatchLog::WriteSummary() {
   if (suppressed_ == 0) return;
-  sink_("invoke key mismatch: " + std::to_string(suppressed_) +
-        " more not shown (at most " + std::to_string(kLinesPerWindow) + " lines a second)\n");
+  sink_("invoke key mismatch: " + std::to_string(suppressed_) + " more not shown (at most " +
+        std::to_string(kLinesPerWindow) + " lines a second)\n");
   suppressed_ = 0;
 }
 

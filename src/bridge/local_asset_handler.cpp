@@ -75,9 +75,8 @@ HttpResponse AnswerUrl(const WebviewOrigin& origin, const AppContext& context,
 
   std::optional<std::string> policy;
   const std::string_view raw(reinterpret_cast<const char*>(found->bytes.data()),
-                            found->bytes.size());
-  if (!found->key.ends_with(".html") ||
-      (!security.content_security_policy && IsValidUtf8(raw))) {
+                             found->bytes.size());
+  if (!found->key.ends_with(".html") || (!security.content_security_policy && IsValidUtf8(raw))) {
     // Sent byte for byte: not a page, or a page that needs no rewriting.
     response.body = std::move(found->bytes);
   } else {

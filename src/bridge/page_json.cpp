@@ -51,8 +51,8 @@ class NestingCheck : public nlohmann::json_sax<json> {
 
 std::string WithoutExceptionId(std::string_view what) {
   // nlohmann prefixes its messages with an exception id that means nothing to a page.
-  if (auto end = what.find("] "); what.starts_with("[json.exception.") &&
-                                  end != std::string_view::npos) {
+  if (auto end = what.find("] ");
+      what.starts_with("[json.exception.") && end != std::string_view::npos) {
     what.remove_prefix(end + 2);
   }
   return std::string(what);

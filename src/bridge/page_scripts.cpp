@@ -17,8 +17,7 @@ namespace {
 
 nlohmann::json PatternValue(BridgePattern pattern) {
   switch (pattern) {
-    case BridgePattern::kBrownfield:
-      return {{"pattern", "brownfield"}};
+    case BridgePattern::kBrownfield: return {{"pattern", "brownfield"}};
   }
   Fatal("unknown bridge pattern");
 }

@@ -95,7 +95,7 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
     return Fail("content type " + content_type_text + " is not implemented");
   }
 
-  return InvokeRequest{std::move(command), *callback,           *error,
+  return InvokeRequest{std::move(command),        *callback,       *error,
                        std::move(origin).value(), std::move(body), headers,
                        std::string(*key.text)};
 }

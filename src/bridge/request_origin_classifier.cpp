@@ -19,8 +19,7 @@ LocalOriginShape LocalOriginShape::For(ProtocolAddressing addressing) {
   switch (addressing) {
     case ProtocolAddressing::kSubdomainOfLocalhost:
       return {{"http", "https"}, "shell.localhost", addressing};
-    case ProtocolAddressing::kSchemeWithLocalhost:
-      return {{"shell"}, "localhost", addressing};
+    case ProtocolAddressing::kSchemeWithLocalhost: return {{"shell"}, "localhost", addressing};
   }
   return {{"http", "https"}, "shell.localhost", ProtocolAddressing::kSubdomainOfLocalhost};
 }

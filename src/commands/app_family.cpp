@@ -29,8 +29,8 @@ class ReplyGathering {
  private:
   std::mutex mutex_;
   std::size_t expected_;
-  std::size_t received_ = 0;           // guarded by mutex_
-  Result<void> first_failure_;         // guarded by mutex_
+  std::size_t received_ = 0;    // guarded by mutex_
+  Result<void> first_failure_;  // guarded by mutex_
   WindowControl::Reply<void> done_;
 };
 
@@ -72,12 +72,10 @@ AppFamily::AppFamily(PlatformFacts platform, std::shared_ptr<const AppContext> c
     invocation.responder.Respond(
         InvokeResponse::Json(resources_->Add(invocation.webview->label(), std::move(*image))));
   });
-  Define("app_hide", [this](Invocation& invocation) {
-    ChangeEveryWindow(invocation, WindowAction::kHide);
-  });
-  Define("app_show", [this](Invocation& invocation) {
-    ChangeEveryWindow(invocation, WindowAction::kShow);
-  });
+  Define("app_hide",
+         [this](Invocation& invocation) { ChangeEveryWindow(invocation, WindowAction::kHide); });
+  Define("app_show",
+         [this](Invocation& invocation) { ChangeEveryWindow(invocation, WindowAction::kShow); });
   Define("set_app_theme", [this](Invocation& invocation) {
     CommandArguments args(invocation.command, invocation.payload);
     auto name = args.OptionalString("theme");
@@ -103,9 +101,8 @@ void AppFamily::ChangeEveryWindow(Invocation& invocation, WindowChange change) {
     if (labels->empty()) return done({});
     auto gathering = std::make_shared<ReplyGathering>(labels->size(), done);
     for (const std::string& label : *labels) {
-      windows->ChangeWindow(label, change, [gathering](Result<void> result) {
-        gathering->Add(std::move(result));
-      });
+      windows->ChangeWindow(
+          label, change, [gathering](Result<void> result) { gathering->Add(std::move(result)); });
     }
   });
 }

@@ -6,10 +6,9 @@ namespace pavo {
 namespace {
 
 constexpr std::array<std::string_view, 23> kNames = {
-    "Audio",  "Cache",      "Config",     "Data",       "LocalData",    "Document",
-    "Download", "Picture",  "Public",     "Video",      "Resource",     "Temp",
-    "AppConfig", "AppData", "AppLocalData", "AppCache", "AppLog",       "Desktop",
-    "Executable", "Font",   "Home",       "Runtime",    "Template",
+    "Audio",  "Cache",   "Config",     "Data", "LocalData", "Document", "Download",     "Picture",
+    "Public", "Video",   "Resource",   "Temp", "AppConfig", "AppData",  "AppLocalData", "AppCache",
+    "AppLog", "Desktop", "Executable", "Font", "Home",      "Runtime",  "Template",
 };
 
 }  // namespace
@@ -34,8 +33,7 @@ Result<std::string> ResolveBaseDirectory(BaseDirectory directory, const KnownFol
     }
     return found->second;
   };
-  auto under = [&](BaseDirectory base,
-                   std::vector<std::string> rest) -> Result<std::string> {
+  auto under = [&](BaseDirectory base, std::vector<std::string> rest) -> Result<std::string> {
     auto folder = user_folder(base);
     if (!folder) return folder;
     rest.insert(rest.begin(), *folder);

@@ -52,8 +52,8 @@ std::vector<std::unique_ptr<CommandFamily>> MakeBuiltinFamilies(const FamilyServ
   if (!resources) resources = std::make_shared<ResourceTable>();
 
   std::vector<std::unique_ptr<CommandFamily>> families;
-  families.push_back(std::make_unique<PathFamily>(
-      platform, WithPortableFolders(services.folders), context->config.identifier));
+  families.push_back(std::make_unique<PathFamily>(platform, WithPortableFolders(services.folders),
+                                                  context->config.identifier));
   families.push_back(std::make_unique<EventFamily>(platform, services.events, services.tasks));
   families.push_back(std::make_unique<WindowFamily>(platform, windows, resources));
   families.push_back(std::make_unique<WebviewFamily>(platform, windows, webviews));

@@ -1,6 +1,6 @@
 // Base of the built-in command families: a fixed set of accepted command
-// names (commands/accepted_names.h), each with an operation. An accepted name whose operation is not
-// available answers an error naming the command and the platform.
+// names (commands/accepted_names.h), each with an operation. An accepted name whose operation is
+// not available answers an error naming the command and the platform.
 #pragma once
 
 #include <functional>

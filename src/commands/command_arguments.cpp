@@ -30,8 +30,8 @@ Result<const json*> CommandArguments::Field(std::string_view key, bool required)
     if (auto it = object_->find(key); it != object_->end() && !it->is_null()) return &*it;
   }
   if (!required) return static_cast<const json*>(nullptr);
-  return Fail(Error(key, "command " + std::string(command_) + " missing required key " +
-                             std::string(key)));
+  return Fail(
+      Error(key, "command " + std::string(command_) + " missing required key " + std::string(key)));
 }
 
 Result<std::string> CommandArguments::String(std::string_view key) const {

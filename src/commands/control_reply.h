@@ -17,15 +17,15 @@ namespace pavo {
 template <typename T, typename Answer>
 WindowControl::Reply<T> ReplyTo(Responder responder, std::string unavailable, Answer answer) {
   auto shared = std::make_shared<Responder>(std::move(responder));
-  return [shared, unavailable = std::move(unavailable),
-          answer = std::move(answer)](Result<T> result) {
-    if (!result) {
-      shared->Respond(InvokeResponse::Error(
-          result.error() == kUnavailableOnThisPlatform ? unavailable : result.error()));
-      return;
-    }
-    shared->Respond(answer(std::move(result.value())));
-  };
+  return
+      [shared, unavailable = std::move(unavailable), answer = std::move(answer)](Result<T> result) {
+        if (!result) {
+          shared->Respond(InvokeResponse::Error(
+              result.error() == kUnavailableOnThisPlatform ? unavailable : result.error()));
+          return;
+        }
+        shared->Respond(answer(std::move(result.value())));
+      };
 }
 
 template <typename T, typename Answer>

@@ -31,8 +31,8 @@ class Arguments {
       if (auto it = object_->find(key); it != object_->end()) return &*it;
     }
     if (!required) return static_cast<const json*>(nullptr);
-    return Fail(Error(key, "command " + std::string(command_) + " missing required key " +
-                               std::string(key)));
+    return Fail(Error(
+        key, "command " + std::string(command_) + " missing required key " + std::string(key)));
   }
 
   Result<std::string> EventName() const {
@@ -141,9 +141,7 @@ InvokeResponse EmitTo(EventBus& events, WebviewHandle*, const InvokeBody& payloa
 
 EventFamily::EventFamily(PlatformFacts platform, std::shared_ptr<EventBus> events,
                          TaskRunner* tasks)
-    : BuiltinFamily("event", std::move(platform)),
-      events_(std::move(events)),
-      tasks_(tasks) {
+    : BuiltinFamily("event", std::move(platform)), events_(std::move(events)), tasks_(tasks) {
   if (!events_) Fatal("the event family was made without an event bus");
   Define("listen", [this](Invocation& invocation) { RunAsTask(invocation, &Listen); });
   Define("unlisten", [this](Invocation& invocation) { RunAsTask(invocation, &Unlisten); });
@@ -155,8 +153,8 @@ void EventFamily::RunAsTask(Invocation& invocation, Command command) {
   // Tasks must be copyable, the responder is not: both travel shared.
   auto responder = std::make_shared<Responder>(std::move(invocation.responder));
   auto payload = std::make_shared<const InvokeBody>(std::move(invocation.payload));
-  std::function<void()> task = [command, events = events_, webview = invocation.webview,
-                                responder, payload] {
+  std::function<void()> task = [command, events = events_, webview = invocation.webview, responder,
+                                payload] {
     responder->Respond(command(*events, webview.get(), *payload));
   };
   if (tasks_ != nullptr) {

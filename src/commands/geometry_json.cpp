@@ -53,9 +53,7 @@ Result<RequestedSize> ToSize(const CommandArguments& args, std::string_view key,
 
 json ToJson(const PhysicalPosition& position) { return {{"x", position.x}, {"y", position.y}}; }
 
-json ToJson(const PhysicalSize& size) {
-  return {{"width", size.width}, {"height", size.height}};
-}
+json ToJson(const PhysicalSize& size) { return {{"width", size.width}, {"height", size.height}}; }
 
 json ToJson(const Monitor& monitor) {
   return {{"name", monitor.name},
@@ -74,11 +72,12 @@ Result<RequestedSize> SizeArgument(const CommandArguments& args, std::string_vie
 
 Result<std::optional<RequestedSize>> OptionalSizeArgument(const CommandArguments& args,
                                                           std::string_view key) {
-  return args.Field(key, false).and_then(
-      [&](const json* field) -> Result<std::optional<RequestedSize>> {
+  return args.Field(key, false)
+      .and_then([&](const json* field) -> Result<std::optional<RequestedSize>> {
         if (field == nullptr) return std::optional<RequestedSize>();
-        return ToSize(args, key, *field).transform(
-            [](RequestedSize size) { return std::optional<RequestedSize>(size); });
+        return ToSize(args, key, *field).transform([](RequestedSize size) {
+          return std::optional<RequestedSize>(size);
+        });
       });
 }
 

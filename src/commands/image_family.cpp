@@ -43,9 +43,7 @@ Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
 
 ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> resources,
                          TaskRunner* tasks)
-    : BuiltinFamily("image", std::move(platform)),
-      resources_(std::move(resources)),
-      tasks_(tasks) {
+    : BuiltinFamily("image", std::move(platform)), resources_(std::move(resources)), tasks_(tasks) {
   if (!resources_) Fatal("the image family was made without a resource table");
 
   // Each command: read the arguments now, then make or find the image.
@@ -61,9 +59,8 @@ ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> 
         return invocation.responder.Respond(run(invocation, *resources_));
       }
       auto taken = std::make_shared<Invocation>(std::move(invocation));
-      tasks_->Post([run, taken, table = resources_] {
-        taken->responder.Respond(run(*taken, *table));
-      });
+      tasks_->Post(
+          [run, taken, table = resources_] { taken->responder.Respond(run(*taken, *table)); });
     });
   };
   auto add = [](const Invocation& invocation, ResourceTable& table,
@@ -77,8 +74,7 @@ ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> 
     CommandArguments args(invocation.command, invocation.payload);
     auto rid = args.Integer("rid", 0, std::numeric_limits<ResourceId>::max());
     if (!rid) return Fail(rid.error());
-    auto image =
-        table.Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(*rid));
+    auto image = table.Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(*rid));
     if (!image) return Fail("image resource " + std::to_string(*rid) + " not found");
     return image;
   };

@@ -2,7 +2,6 @@
 
 namespace pavo {
 
-MenuFamily::MenuFamily(PlatformFacts platform)
-    : BuiltinFamily("menu", std::move(platform)) {}
+MenuFamily::MenuFamily(PlatformFacts platform) : BuiltinFamily("menu", std::move(platform)) {}
 
 }  // namespace pavo

@@ -38,14 +38,12 @@ class ResourceTable {
   void DropWebview(std::string_view webview_label);
 
  private:
-  std::shared_ptr<const Resource> FindResource(std::string_view webview_label,
-                                               ResourceId id) const;
+  std::shared_ptr<const Resource> FindResource(std::string_view webview_label, ResourceId id) const;
 
   mutable std::mutex mutex_;
   ResourceId next_id_ = 1;  // guarded by mutex_
   // Web view label → id → resource; guarded by mutex_.
-  std::map<std::string, std::map<ResourceId, std::shared_ptr<const Resource>>, std::less<>>
-      tables_;
+  std::map<std::string, std::map<ResourceId, std::shared_ptr<const Resource>>, std::less<>> tables_;
 };
 
 }  // namespace pavo

@@ -8,8 +8,7 @@
 namespace pavo {
 
 ResourcesFamily::ResourcesFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> resources)
-    : BuiltinFamily("resources", std::move(platform)),
-      resources_(std::move(resources)) {
+    : BuiltinFamily("resources", std::move(platform)), resources_(std::move(resources)) {
   if (!resources_) Fatal("the resources family was made without a resource table");
   Define("close", [this](Invocation& invocation) {
     CommandArguments args(invocation.command, invocation.payload);

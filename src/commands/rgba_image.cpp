@@ -6,8 +6,7 @@
 
 namespace pavo {
 
-Result<std::shared_ptr<const RgbaImage>> RgbaImage::Make(std::uint32_t width,
-                                                         std::uint32_t height,
+Result<std::shared_ptr<const RgbaImage>> RgbaImage::Make(std::uint32_t width, std::uint32_t height,
                                                          std::vector<std::uint8_t> pixels) {
   if (auto checked = CheckImageSize(width, height); !checked) return Fail(checked.error());
   const std::uint64_t expected = std::uint64_t{width} * height * 4;

@@ -68,12 +68,14 @@ WebviewFamily::WebviewFamily(PlatformFacts platform, std::shared_ptr<WindowContr
                      [](Color color) { return WebviewChange(SetWebviewBackground{color}); });
                });
   DefineChange("set_webview_size", [](const CommandArguments& args) -> Result<WebviewChange> {
-    return SizeArgument(args, "value").transform(
-        [](RequestedSize size) { return WebviewChange(SetWebviewSize{size}); });
+    return SizeArgument(args, "value").transform([](RequestedSize size) {
+      return WebviewChange(SetWebviewSize{size});
+    });
   });
   DefineChange("set_webview_position", [](const CommandArguments& args) -> Result<WebviewChange> {
-    return PositionArgument(args, "value").transform(
-        [](RequestedPosition position) { return WebviewChange(SetWebviewPosition{position}); });
+    return PositionArgument(args, "value").transform([](RequestedPosition position) {
+      return WebviewChange(SetWebviewPosition{position});
+    });
   });
   DefineChange("set_webview_auto_resize",
                [](const CommandArguments& args) -> Result<WebviewChange> {
@@ -88,11 +90,11 @@ void WebviewFamily::DefineQuery(std::string_view command,
     CommandArguments args(invocation.command, invocation.payload);
     auto label = TargetWebviewLabel(invocation, args);
     if (!label) return invocation.responder.Respond(InvokeResponse::Error(label.error()));
-    windows_->GetWebviewState(*label, ReplyTo<WebviewState>(
-                                          invocation, UnavailableError(invocation.command),
-                                          [field](const WebviewState& state) {
-                                            return InvokeResponse::Json(field(state));
-                                          }));
+    windows_->GetWebviewState(
+        *label, ReplyTo<WebviewState>(invocation, UnavailableError(invocation.command),
+                                      [field](const WebviewState& state) {
+                                        return InvokeResponse::Json(field(state));
+                                      }));
   });
 }
 

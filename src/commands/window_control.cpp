@@ -22,8 +22,7 @@ void UnavailableWindowControl::GetMonitors(const std::string&, Reply<MonitorLayo
 void UnavailableWindowControl::GetWebviewState(const std::string&, Reply<WebviewState> reply) {
   reply(Unavailable());
 }
-void UnavailableWindowControl::ChangeWebview(const std::string&, WebviewChange,
-                                             Reply<void> reply) {
+void UnavailableWindowControl::ChangeWebview(const std::string&, WebviewChange, Reply<void> reply) {
   reply(Unavailable());
 }
 

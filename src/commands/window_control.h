@@ -179,10 +179,9 @@ struct SetCursorPosition {
   RequestedPosition position;
 };
 
-using WindowChange =
-    std::variant<WindowAction, SetWindowFlag, SetWindowTitle, SetWindowSize, SetMinimumSize,
-                 SetMaximumSize, SetWindowPosition, SetWindowTheme, SetWindowIcon,
-                 StartResizeDragging, SetCursorPosition>;
+using WindowChange = std::variant<WindowAction, SetWindowFlag, SetWindowTitle, SetWindowSize,
+                                  SetMinimumSize, SetMaximumSize, SetWindowPosition, SetWindowTheme,
+                                  SetWindowIcon, StartResizeDragging, SetCursorPosition>;
 
 enum class WebviewAction { kShow, kHide, kFocus, kClose, kClearBrowsingData };
 

@@ -56,8 +56,9 @@ Result<ResizeEdge> EdgeArgument(const CommandArguments& args, std::string_view k
 template <typename Change, typename Value>
 auto ChangeFrom(Result<Value> (*read)(const CommandArguments&, std::string_view)) {
   return [read](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
-    return read(args, "value").transform(
-        [](Value value) { return WindowChange(Change{std::move(value)}); });
+    return read(args, "value").transform([](Value value) {
+      return WindowChange(Change{std::move(value)});
+    });
   };
 }
 
@@ -107,8 +108,7 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
   DefineMonitorQuery("primary_monitor", fixed([](const MonitorLayout& layout) -> Result<json> {
                        return MonitorOrNull(layout, layout.primary);
                      }));
-  DefineMonitorQuery("available_monitors",
-                     fixed([](const MonitorLayout& layout) -> Result<json> {
+  DefineMonitorQuery("available_monitors", fixed([](const MonitorLayout& layout) -> Result<json> {
                        json monitors = json::array();
                        for (const Monitor& monitor : layout.monitors) {
                          monitors.push_back(ToJson(monitor));
@@ -182,16 +182,17 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
   DefineChange("set_cursor_position", ChangeFrom<SetCursorPosition>(&PositionArgument));
   DefineChange("set_theme", ChangeFrom<SetWindowTheme>(&ThemeArgument));
   DefineChange("start_resize_dragging", ChangeFrom<StartResizeDragging>(&EdgeArgument));
-  DefineChange("set_icon", [this](const Invocation& invocation,
-                                  const CommandArguments& args) -> Result<WindowChange> {
-    auto rid = args.Integer("value", 0, std::numeric_limits<ResourceId>::max());
-    if (!rid) return Fail(rid.error());
-    if (!invocation.webview) return Fail("failed to acquire webview reference");
-    auto image = resources_->Find<RgbaImage>(invocation.webview->label(),
-                                             static_cast<ResourceId>(*rid));
-    if (!image) return Fail("image resource " + std::to_string(*rid) + " not found");
-    return WindowChange(SetWindowIcon{std::move(image)});
-  });
+  DefineChange(
+      "set_icon",
+      [this](const Invocation& invocation, const CommandArguments& args) -> Result<WindowChange> {
+        auto rid = args.Integer("value", 0, std::numeric_limits<ResourceId>::max());
+        if (!rid) return Fail(rid.error());
+        if (!invocation.webview) return Fail("failed to acquire webview reference");
+        auto image =
+            resources_->Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(*rid));
+        if (!image) return Fail("image resource " + std::to_string(*rid) + " not found");
+        return WindowChange(SetWindowIcon{std::move(image)});
+      });
 }
 
 void WindowFamily::DefineQuery(std::string_view command, StateField field) {
@@ -199,11 +200,11 @@ void WindowFamily::DefineQuery(std::string_view command, StateField field) {
     CommandArguments args(invocation.command, invocation.payload);
     auto label = TargetWindowLabel(invocation, args);
     if (!label) return invocation.responder.Respond(InvokeResponse::Error(label.error()));
-    windows_->GetWindowState(*label, ReplyTo<WindowState>(
-                                         invocation, UnavailableError(invocation.command),
-                                         [field](const WindowState& state) {
-                                           return InvokeResponse::Json(field(state));
-                                         }));
+    windows_->GetWindowState(*label,
+                             ReplyTo<WindowState>(invocation, UnavailableError(invocation.command),
+                                                  [field](const WindowState& state) {
+                                                    return InvokeResponse::Json(field(state));
+                                                  }));
   });
 }
 
@@ -215,13 +216,14 @@ void WindowFamily::DefineMonitorQuery(
     if (!label) return invocation.responder.Respond(InvokeResponse::Error(label.error()));
     auto answer = read(args);
     if (!answer) return invocation.responder.Respond(InvokeResponse::Error(answer.error()));
-    windows_->GetMonitors(
-        *label, ReplyTo<MonitorLayout>(invocation, UnavailableError(invocation.command),
-                                       [answer = *answer](const MonitorLayout& layout) {
-                                         auto value = answer(layout);
-                                         if (!value) return InvokeResponse::Error(value.error());
-                                         return InvokeResponse::Json(*value);
-                                       }));
+    windows_->GetMonitors(*label,
+                          ReplyTo<MonitorLayout>(invocation, UnavailableError(invocation.command),
+                                                 [answer = *answer](const MonitorLayout& layout) {
+                                                   auto value = answer(layout);
+                                                   if (!value)
+                                                     return InvokeResponse::Error(value.error());
+                                                   return InvokeResponse::Json(*value);
+                                                 }));
   });
 }
 
@@ -245,8 +247,9 @@ void WindowFamily::DefineAction(std::string_view command, WindowAction action) {
 
 void WindowFamily::DefineFlag(std::string_view command, WindowFlag flag) {
   DefineChange(command, [flag](const Invocation&, const CommandArguments& args) {
-    return args.Bool("value").transform(
-        [flag](bool value) { return WindowChange(SetWindowFlag{flag, value}); });
+    return args.Bool("value").transform([flag](bool value) {
+      return WindowChange(SetWindowFlag{flag, value});
+    });
   });
 }
 
@@ -258,14 +261,13 @@ void WindowFamily::ToggleMaximizeIfAllowed(Invocation& invocation) {
   if (!label) return invocation.responder.Respond(InvokeResponse::Error(label.error()));
   auto responder = std::make_shared<Responder>(std::move(invocation.responder));
   std::string unavailable = UnavailableError(invocation.command);
-  windows_->GetWindowState(
-      *label, [windows = windows_, label = *label, responder,
-               unavailable](Result<WindowState> state) {
-        auto reply = ReplyNullTo(std::move(*responder), unavailable);
-        if (!state) return reply(Fail(state.error()));
-        if (!state->resizable || !state->maximizable) return reply({});
-        windows->ChangeWindow(label, WindowAction::kToggleMaximize, std::move(reply));
-      });
+  windows_->GetWindowState(*label, [windows = windows_, label = *label, responder,
+                                    unavailable](Result<WindowState> state) {
+    auto reply = ReplyNullTo(std::move(*responder), unavailable);
+    if (!state) return reply(Fail(state.error()));
+    if (!state->resizable || !state->maximizable) return reply({});
+    windows->ChangeWindow(label, WindowAction::kToggleMaximize, std::move(reply));
+  });
 }
 
 }  // namespace pavo

@@ -188,8 +188,7 @@ PermissionSet& PermissionSet::operator=(PermissionSet&& other) {
   return *this;
 }
 
-bool PermissionSet::ContextMatches(const GrantContext& context,
-                                   const RequestOrigin& origin) const {
+bool PermissionSet::ContextMatches(const GrantContext& context, const RequestOrigin& origin) const {
   if (context.is_local() || origin.is_local()) return context.is_local() && origin.is_local();
   return state_.url_matcher && state_.url_matcher(context.url_pattern(), origin.url());
 }
@@ -237,8 +236,7 @@ std::optional<PermissionSet::Scopes> PermissionSet::CommandScope(uint64_t scope_
   return found->second;
 }
 
-std::optional<PermissionSet::Scopes> PermissionSet::GlobalScope(
-    std::string_view family_key) const {
+std::optional<PermissionSet::Scopes> PermissionSet::GlobalScope(std::string_view family_key) const {
   std::lock_guard lock(mutex_);
   const auto found = state_.global_scopes.find(family_key);
   if (found == state_.global_scopes.end()) return std::nullopt;
@@ -256,8 +254,7 @@ PermissionSet::Builder& PermissionSet::Builder::SetUrlPatternMatcher(
   return *this;
 }
 
-PermissionSet::Builder& PermissionSet::Builder::Allow(std::string command_key,
-                                                      CommandGrant grant) {
+PermissionSet::Builder& PermissionSet::Builder::Allow(std::string command_key, CommandGrant grant) {
   state_.allowed[std::move(command_key)].push_back(std::move(grant));
   return *this;
 }

@@ -130,8 +130,7 @@ class PermissionSet {
   // context matches and whose web view patterns match the web view label or,
   // failing that, whose window patterns match the window label.
   AccessDecision ResolveAccess(std::string_view command_key, std::string_view window_label,
-                               std::string_view webview_label,
-                               const RequestOrigin& origin) const;
+                               std::string_view webview_label, const RequestOrigin& origin) const;
 
   bool application_permissions() const;
   std::optional<Scopes> CommandScope(uint64_t scope_id) const;

@@ -22,8 +22,8 @@ ShellConfig ShellConfig::Compiled(std::string start_url) {
   config.windows.push_back(MainWindowSettings(std::move(start_url)));
   config.frontend_directory = "../dist";
   config.packaging.runtime_install_mode = RuntimeInstallMode{};
-  config.packaging.package_icons = {"icons/32x32.png", "icons/128x128.png",
-                                    "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"};
+  config.packaging.package_icons = {"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                    "icons/icon.icns", "icons/icon.ico"};
   return config;
 }
 

@@ -17,10 +17,16 @@ namespace pavo {
 // How an installer provides the web view runtime. Only the fixed-runtime
 // mode, which carries the runtime's folder, acts at run time.
 struct RuntimeInstallMode {
-  enum class Kind { kDownloadBootstrapper, kEmbedBootstrapper, kOfflineInstaller, kFixedRuntime, kSkip };
+  enum class Kind {
+    kDownloadBootstrapper,
+    kEmbedBootstrapper,
+    kOfflineInstaller,
+    kFixedRuntime,
+    kSkip
+  };
   Kind kind = Kind::kDownloadBootstrapper;
-  bool silent = true;               // the flag of the bootstrapper modes
-  std::string fixed_runtime_path;   // kFixedRuntime only
+  bool silent = true;              // the flag of the bootstrapper modes
+  std::string fixed_runtime_path;  // kFixedRuntime only
 };
 
 struct PackagingSettings {

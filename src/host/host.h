@@ -45,12 +45,12 @@ struct WindowEvent {
   };
   Kind kind;
   std::string window_label;
-  std::int32_t x = 0, y = 0;             // kMoved
-  std::uint32_t width = 0, height = 0;   // kResized, kScaleChanged (new inner size)
-  double scale_factor = 1.0;             // kScaleChanged
-  Theme theme = Theme::kLight;           // kThemeChanged
-  std::vector<std::string> paths;        // kDragEntered, kDropped
-  double drag_x = 0, drag_y = 0;         // drag events
+  std::int32_t x = 0, y = 0;            // kMoved
+  std::uint32_t width = 0, height = 0;  // kResized, kScaleChanged (new inner size)
+  double scale_factor = 1.0;            // kScaleChanged
+  Theme theme = Theme::kLight;          // kThemeChanged
+  std::vector<std::string> paths;       // kDragEntered, kDropped
+  double drag_x = 0, drag_y = 0;        // drag events
 };
 
 // What the application answers to a close request.

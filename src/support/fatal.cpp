@@ -25,8 +25,7 @@ std::string_view CurrentThreadName() {
 [[noreturn]] void Fatal(std::string_view message, SourceLocation where) {
   std::string_view thread = CurrentThreadName();
   std::fprintf(stderr, "fatal error in thread '%.*s' at %s:%u:%u: %.*s\n",
-               static_cast<int>(thread.size()), thread.data(), where.file,
-               where.line, where.column,
+               static_cast<int>(thread.size()), thread.data(), where.file, where.line, where.column,
                static_cast<int>(message.size()), message.data());
   std::fflush(stderr);
   os::FailFast();

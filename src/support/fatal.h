@@ -19,7 +19,8 @@ struct SourceLocation {
   unsigned line;
   unsigned column;
 #if defined(__cpp_lib_source_location)
-  static constexpr SourceLocation Current(std::source_location here = std::source_location::current()) {
+  static constexpr SourceLocation Current(
+      std::source_location here = std::source_location::current()) {
     return {here.file_name(), here.line(), here.column()};
   }
 #else
@@ -38,7 +39,6 @@ std::string_view CurrentThreadName();
 
 // Writes "thread '<name>' at <file>:<line>: <message>" and terminates the
 // process at once through the platform's fail-fast service.
-[[noreturn]] void Fatal(std::string_view message,
-                        SourceLocation where = SourceLocation::Current());
+[[noreturn]] void Fatal(std::string_view message, SourceLocation where = SourceLocation::Current());
 
 }  // namespace pavo

@@ -28,12 +28,9 @@ CodePoint DecodeAt(std::string_view text, size_t pos) {
 
 bool GlobPattern::Token::Accepts(char32_t c) const {
   switch (kind) {
-    case Kind::kLiteral:
-      return c == literal;
-    case Kind::kAnyOne:
-      return true;
-    case Kind::kStar:
-      return false;
+    case Kind::kLiteral: return c == literal;
+    case Kind::kAnyOne: return true;
+    case Kind::kStar: return false;
     case Kind::kClass:
       for (const Range& range : ranges) {
         if (c >= range.first && c <= range.last) return !negated;
@@ -96,8 +93,8 @@ Result<GlobPattern> GlobPattern::Compile(std::string_view pattern) {
         token.ranges.push_back({low, high});
       }
       if (!closed) {
-        return Fail("unterminated \"[\" at offset " + std::to_string(open) +
-                    " in glob pattern \"" + std::string(pattern) + "\"");
+        return Fail("unterminated \"[\" at offset " + std::to_string(open) + " in glob pattern \"" +
+                    std::string(pattern) + "\"");
       }
       tokens.push_back(std::move(token));
     } else {

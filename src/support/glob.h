@@ -43,8 +43,8 @@ class GlobPattern {
   struct Token {
     explicit Token(Kind k) : kind(k) {}
     Kind kind;
-    char32_t literal = 0;  // kLiteral
-    bool negated = false;  // kClass
+    char32_t literal = 0;       // kLiteral
+    bool negated = false;       // kClass
     std::vector<Range> ranges;  // kClass
     bool Accepts(char32_t c) const;
   };

@@ -19,9 +19,10 @@ void HttpHeaders::Set(std::string_view name, std::string_view value) {
     return;
   }
   first->second.assign(value);
-  entries_.erase(std::remove_if(std::next(first), entries_.end(),
-                                [&](const Entry& e) { return EqualsIgnoreAsciiCase(e.first, name); }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(std::next(first), entries_.end(),
+                     [&](const Entry& e) { return EqualsIgnoreAsciiCase(e.first, name); }),
+      entries_.end());
 }
 
 void HttpHeaders::Append(std::string_view name, std::string_view value) {
@@ -29,9 +30,10 @@ void HttpHeaders::Append(std::string_view name, std::string_view value) {
 }
 
 void HttpHeaders::Remove(std::string_view name) {
-  entries_.erase(std::remove_if(entries_.begin(), entries_.end(),
-                                [&](const Entry& e) { return EqualsIgnoreAsciiCase(e.first, name); }),
-                 entries_.end());
+  entries_.erase(
+      std::remove_if(entries_.begin(), entries_.end(),
+                     [&](const Entry& e) { return EqualsIgnoreAsciiCase(e.first, name); }),
+      entries_.end());
 }
 
 HttpResponse HttpResponse::Text(std::uint16_t status, std::string_view content_type,

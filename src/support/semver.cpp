@@ -83,7 +83,8 @@ Result<SemanticVersion> SemanticVersion::Parse(std::string_view text) {
 }
 
 std::string SemanticVersion::ToString() const {
-  std::string out = std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
+  std::string out =
+      std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(patch);
   auto join = [&out](char lead, const std::vector<std::string>& ids) {
     for (std::size_t i = 0; i < ids.size(); ++i) {
       out += i == 0 ? lead : '.';

@@ -36,13 +36,12 @@ class CaseRunner : public HostDelegate {
       ASSERT_TRUE(host_.CreateWindow(settings, DefaultWindowIcon()).ok());
       labels_.push_back(settings.label);
       for (const WindowChange& change : c.changes) {
-        auto changed = Await<void>([&](auto reply) {
-          control->ChangeWindow(settings.label, change, reply);
-        });
+        auto changed =
+            Await<void>([&](auto reply) { control->ChangeWindow(settings.label, change, reply); });
         ASSERT_TRUE(changed.ok()) << changed.error();
       }
-      auto state = Await<WindowState>(
-          [&](auto reply) { control->GetWindowState(settings.label, reply); });
+      auto state =
+          Await<WindowState>([&](auto reply) { control->GetWindowState(settings.label, reply); });
       ASSERT_TRUE(state.ok()) << state.error();
       c.check(state.value());
     }

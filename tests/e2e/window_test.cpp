@@ -21,7 +21,8 @@ class MainWindowTest : public ::testing::TestWithParam<std::vector<std::string>>
   void SetUp() override {
     if (!session_.connected()) GTEST_SKIP() << "no X display";
     // A private profile, so runs never share or leave browser data.
-    home_ = std::filesystem::temp_directory_path() / ("pavo-window-test-" + std::to_string(getpid()));
+    home_ =
+        std::filesystem::temp_directory_path() / ("pavo-window-test-" + std::to_string(getpid()));
     std::filesystem::create_directories(home_);
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);

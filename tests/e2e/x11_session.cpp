@@ -71,7 +71,8 @@ std::vector<WindowGeometry> X11Session::IconSizes(::Window window) {
   unsigned long items = 0, remaining = 0;
   unsigned char* data = nullptr;
   if (XGetWindowProperty(display_, window, icon, 0, 1 << 20, False, XA_CARDINAL, &type, &format,
-                         &items, &remaining, &data) != Success || !data) {
+                         &items, &remaining, &data) != Success ||
+      !data) {
     return sizes;
   }
   // Format 32 properties come back as longs: width, height, then pixels.

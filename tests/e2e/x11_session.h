@@ -31,7 +31,8 @@ class X11Session {
 
   bool connected() const { return display_ != nullptr; }
   // Waits for a viewable top-level window with this title.
-  std::optional<::Window> WaitForWindow(const std::string& title, std::chrono::milliseconds timeout);
+  std::optional<::Window> WaitForWindow(const std::string& title,
+                                        std::chrono::milliseconds timeout);
   WindowGeometry ClientSize(::Window window);
   SizeHints NormalHints(::Window window);
   // Sizes of the images in _NET_WM_ICON.

@@ -186,13 +186,11 @@ int Run() {
   if (auto initialized = families->InitializeAll(context->config.family_settings); !initialized) {
     Fatal(initialized.error());
   }
-  InvokeTransport transport(key, context->permissions, families, channel_data, webviews,
-                            platform);
+  InvokeTransport transport(key, context->permissions, families, channel_data, webviews, platform);
 
   auto start_url = Url::Parse(kStartUrl);
   if (!start_url) Fatal(start_url.error());
-  LocalAssetHandler assets(WebviewOrigin::FromStartUrl(start_url.value(), "http"), context,
-                           tasks);
+  LocalAssetHandler assets(WebviewOrigin::FromStartUrl(start_url.value(), "http"), context, tasks);
 
   std::string text;
   while (std::getline(std::cin, text)) {
@@ -205,7 +203,8 @@ int Run() {
       params.webview_label = line.value("webview", std::string(kLabel));
       params.scheme = line.value("scheme", "http");
       params.security = context->config.security;
-      std::vector<std::string> scripts = {MessageChannelScript("window.chrome.webview.postMessage")};
+      std::vector<std::string> scripts = {
+          MessageChannelScript("window.chrome.webview.postMessage")};
       for (std::string& script : BuildWebviewScripts(run_scripts, params)) {
         scripts.push_back(std::move(script));
       }
@@ -232,11 +231,11 @@ int Run() {
     } else if (type == "event_scripts") {
       const std::string event = line.value("event", "");
       const std::vector<std::uint32_t> ids = line.value("ids", std::vector<std::uint32_t>{});
-      output.Send({{"type", "event_scripts"},
-                   {"registration",
-                    ListenerRegistrationScript(event, line.value("eventId", 0u), line["target"],
-                                               line.value("handler", 0u))},
-                   {"delivery", EventDeliveryScript(event, line.value("payload", "null"), ids)}});
+      output.Send(
+          {{"type", "event_scripts"},
+           {"registration", ListenerRegistrationScript(event, line.value("eventId", 0u),
+                                                       line["target"], line.value("handler", 0u))},
+           {"delivery", EventDeliveryScript(event, line.value("payload", "null"), ids)}});
     } else {
       Fatal("unknown request type " + type);
     }

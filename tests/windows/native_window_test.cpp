@@ -36,11 +36,11 @@ class NativeWindowTest : public ::testing::Test {
   }
 
   std::shared_ptr<NativeWindow> Open(const WindowSettings& settings) {
-    auto window = NativeWindow::Create({settings, DefaultWindowIcon(), nullptr, *loop_,
-                                        [this](const WindowEvent& event) {
-                                          events_.push_back(event);
-                                          return decision_;
-                                        }});
+    auto window = NativeWindow::Create(
+        {settings, DefaultWindowIcon(), nullptr, *loop_, [this](const WindowEvent& event) {
+           events_.push_back(event);
+           return decision_;
+         }});
     EXPECT_TRUE(window.ok()) << window.error();
     PumpMessages();
     return window.ok() ? window.value() : nullptr;
@@ -150,7 +150,9 @@ TEST_F(NativeWindowTest, CloseRequestsAreDecidedByTheApplication) {
 TEST_F(NativeWindowTest, CallsFromOtherThreadsRunOnTheWindowsThread) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
-  auto topmost = [&] { return (GetWindowLongPtrW(window->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; };
+  auto topmost = [&] {
+    return (GetWindowLongPtrW(window->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+  };
   std::thread([&] { window->SetAlwaysOnTop(true); }).join();
   EXPECT_FALSE(topmost());  // posted, not yet run
   PumpMessages();

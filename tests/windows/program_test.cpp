@@ -10,7 +10,8 @@
 #include "host/win32/wide_text.h"
 
 #if !defined(PAVO_DESKTOP_EXE) || !defined(PAVO_STANDIN_RUNTIME_DIR)
-#error "PAVO_DESKTOP_EXE and PAVO_STANDIN_RUNTIME_DIR must name the program and the runtime stand-in"
+#error \
+    "PAVO_DESKTOP_EXE and PAVO_STANDIN_RUNTIME_DIR must name the program and the runtime stand-in"
 #endif
 
 namespace pavo::win32 {
@@ -65,7 +66,8 @@ TEST_F(ProgramFileTest, IsAGuiProgramThatImportsOnlySystemLibraries) {
   wchar_t system[MAX_PATH] = {};
   GetSystemDirectoryW(system, MAX_PATH);
   std::vector<std::string> imports;
-  for (auto* entry = reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base() + directory.VirtualAddress);
+  for (auto* entry =
+           reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(Base() + directory.VirtualAddress);
        entry->Name != 0; ++entry) {
     std::string name(reinterpret_cast<const char*>(Base() + entry->Name));
     imports.push_back(name);
@@ -109,7 +111,9 @@ TEST_F(ProgramFileTest, ManifestOnlyAsksForCommonControlsSix) {
   ASSERT_FALSE(manifest.empty());
   auto count = [&](const std::string& needle) {
     int n = 0;
-    for (auto at = manifest.find(needle); at != std::string::npos; at = manifest.find(needle, at + 1)) ++n;
+    for (auto at = manifest.find(needle); at != std::string::npos;
+         at = manifest.find(needle, at + 1))
+      ++n;
     return n;
   };
   EXPECT_EQ(count("<dependency>"), 1);
@@ -183,7 +187,8 @@ TEST_F(ProgramFileTest, VersionBlockNamesPavoZeroOneZero) {
     SCOPED_TRACE(Narrow(field.name));
     std::wstring query = std::wstring(L"\\StringFileInfo\\040904b0\\") + field.name;
     wchar_t* value = nullptr;
-    ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
+    ASSERT_TRUE(
+        VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &length));
     EXPECT_STREQ(value, field.value);
   }
 }
@@ -203,8 +208,9 @@ HWND WaitForWindow(DWORD process_id, DWORD timeout_ms) {
 }
 
 std::string ReadWholeFile(const std::wstring& path) {
-  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      nullptr, OPEN_EXISTING, 0, nullptr));
+  UniqueKernelHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                      nullptr));
   if (file.get() == INVALID_HANDLE_VALUE) {
     file.release();
     return {};
@@ -212,7 +218,8 @@ std::string ReadWholeFile(const std::wstring& path) {
   std::string text;
   char buffer[4096];
   DWORD read = 0;
-  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0) text.append(buffer, read);
+  while (ReadFile(file.get(), buffer, sizeof buffer, &read, nullptr) && read > 0)
+    text.append(buffer, read);
   return text;
 }
 

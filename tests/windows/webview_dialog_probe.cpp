@@ -20,17 +20,22 @@ std::string Narrow(const std::wstring& text) {
 std::string Escape(const std::string& text) {
   std::string escaped;
   for (char c : text) {
-    if (c == '\n') escaped += "\\n";
-    else if (c == '\r') escaped += "\\r";
-    else if (c == '\\') escaped += "\\\\";
-    else escaped += c;
+    if (c == '\n')
+      escaped += "\\n";
+    else if (c == '\r')
+      escaped += "\\r";
+    else if (c == '\\')
+      escaped += "\\\\";
+    else
+      escaped += c;
   }
   return escaped;
 }
 
 std::wstring Text(HWND window) {
   std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+  text.resize(
+      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
   return text;
 }
 
@@ -85,9 +90,10 @@ int main(int argc, char** argv) {
   for (int attempt = 0; attempt < 50 && IsWindow(dialog); ++attempt) {
     GUITHREADINFO info{};
     info.cbSize = sizeof(info);
-    HWND target = GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus
-                      ? info.hwndFocus
-                      : dialog;
+    HWND target =
+        GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info) && info.hwndFocus
+            ? info.hwndFocus
+            : dialog;
     PostMessageW(target, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     PostMessageW(target, WM_KEYUP, VK_RETURN, 0xC01C0001);
     for (int i = 0; i < 10 && IsWindow(dialog); ++i) Sleep(100);

@@ -30,8 +30,9 @@ TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {
   EXPECT_EQ(Text(&ICoreWebView2EnvironmentOptions::get_AdditionalBrowserArguments, options.Get()),
             "--a --b");
   EXPECT_EQ(Text(&ICoreWebView2EnvironmentOptions::get_Language, options.Get()), "de-CH");
-  EXPECT_EQ(Text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options.Get()),
-            "143.0.3650.58");
+  EXPECT_EQ(
+      Text(&ICoreWebView2EnvironmentOptions::get_TargetCompatibleBrowserVersion, options.Get()),
+      "143.0.3650.58");
   BOOL flag = TRUE;
   options->get_AllowSingleSignOnUsingOSPrimaryAccount(&flag);
   EXPECT_FALSE(flag);

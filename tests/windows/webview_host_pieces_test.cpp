@@ -84,15 +84,18 @@ TEST(ProtocolUrlsTest, RewritesBothWays) {
             "shell://localhost/a/b?x=1");
   EXPECT_EQ(ToProtocolForm("http://ipc.localhost/cmd?u=http://ipc.x", "http", "ipc"),
             "ipc://localhost/cmd?u=ipc://x");
-  EXPECT_EQ(ToWebviewForm("shell://localhost/page", "http", kProtocols), "http://shell.localhost/page");
-  EXPECT_EQ(ToWebviewForm("https://app.pavo.example/", "http", kProtocols), "https://app.pavo.example/");
+  EXPECT_EQ(ToWebviewForm("shell://localhost/page", "http", kProtocols),
+            "http://shell.localhost/page");
+  EXPECT_EQ(ToWebviewForm("https://app.pavo.example/", "http", kProtocols),
+            "https://app.pavo.example/");
 }
 
 TEST(ResourceBridgeTest, HeaderTextAndReasons) {
   HttpHeaders headers;
   headers.Append("Content-Type", "text/plain");
   headers.Append("Access-Control-Allow-Origin", "*");
-  EXPECT_EQ(ResponseHeaderText(headers), "Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
+  EXPECT_EQ(ResponseHeaderText(headers),
+            "Content-Type: text/plain\r\nAccess-Control-Allow-Origin: *");
   EXPECT_EQ(ResponseHeaderText(HttpHeaders{}), "");
   EXPECT_EQ(ReasonPhrase(200), "OK");
   EXPECT_EQ(ReasonPhrase(400), "Bad Request");

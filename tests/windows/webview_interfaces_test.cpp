@@ -47,8 +47,8 @@ TEST(WebviewInterfacesTest, MethodsSitInTheirPublishedSlots) {
       {"ICoreWebView2Controller::NotifyParentWindowPositionChanged",
        Slot(&ICoreWebView2Controller::NotifyParentWindowPositionChanged), 23},
       {"ICoreWebView2Controller::Close", Slot(&ICoreWebView2Controller::Close), 24},
-      {"ICoreWebView2Controller::get_CoreWebView2", Slot(&ICoreWebView2Controller::get_CoreWebView2),
-       25},
+      {"ICoreWebView2Controller::get_CoreWebView2",
+       Slot(&ICoreWebView2Controller::get_CoreWebView2), 25},
       {"ICoreWebView2Controller2::put_DefaultBackgroundColor",
        Slot(&ICoreWebView2Controller2::put_DefaultBackgroundColor), 27},
       {"ICoreWebView2Environment3::CreateCoreWebView2CompositionController",
@@ -79,7 +79,8 @@ TEST(WebviewInterfacesTest, MethodsSitInTheirPublishedSlots) {
 }
 
 TEST(WebviewInterfacesTest, IdentifiersAreThePublishedOnes) {
-  constexpr GUID expected{0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
+  constexpr GUID expected{
+      0x76eceacb, 0x0462, 0x4d94, {0xac, 0x83, 0x42, 0x3a, 0x67, 0x93, 0x77, 0x5e}};
   EXPECT_TRUE(IsEqualIID(IidOf<ICoreWebView2>(), expected));
   EXPECT_FALSE(IsEqualIID(IidOf<ICoreWebView2>(), IidOf<ICoreWebView2_2>()));
   // System interfaces come from the compiler's own identifiers.

@@ -61,7 +61,9 @@ class FakeContent : public WindowContent {
     log_.content_gone = true;
     log_.window_alive_when_content_went = IsWindow(window_);
   }
-  void OnWindowEvent(const WindowEvent& event) override { log_.content_events.push_back(event.kind); }
+  void OnWindowEvent(const WindowEvent& event) override {
+    log_.content_events.push_back(event.kind);
+  }
 
  private:
   FactoryLog& log_;

@@ -71,45 +71,65 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
   // The cases every host shares, and what only this host shows.
   std::vector<WindowChangeCase> cases = window_cases::SharedWindowChangeCases();
   const std::vector<WindowChangeCase> own = {
-      {"physical inner size", {SetWindowSize{{640, 480, false}}},
-       [](const WindowState& s) { EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{640, 480})); }},
-      {"logical inner size", {SetWindowSize{{500, 400, true}}},
+      {"physical inner size",
+       {SetWindowSize{{640, 480, false}}},
        [](const WindowState& s) {
-         EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{static_cast<std::uint32_t>(500 * s.scale_factor),
-                                               static_cast<std::uint32_t>(400 * s.scale_factor)}));
+         EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{640, 480}));
        }},
-      {"outer position", {SetWindowPosition{{100, 120, false}}},
-       [](const WindowState& s) { EXPECT_EQ(s.outer_position, (PhysicalPosition{100, 120})); }},
-      {"maximize", {WindowAction::kMaximize},
+      {"logical inner size",
+       {SetWindowSize{{500, 400, true}}},
+       [](const WindowState& s) {
+         EXPECT_EQ(s.inner_size,
+                   (pavo::PhysicalSize{static_cast<std::uint32_t>(500 * s.scale_factor),
+                                       static_cast<std::uint32_t>(400 * s.scale_factor)}));
+       }},
+      {"outer position",
+       {SetWindowPosition{{100, 120, false}}},
+       [](const WindowState& s) {
+         EXPECT_EQ(s.outer_position, (PhysicalPosition{100, 120}));
+       }},
+      {"maximize",
+       {WindowAction::kMaximize},
        [](const WindowState& s) { EXPECT_TRUE(s.maximized); }},
-      {"unmaximize", {WindowAction::kMaximize, WindowAction::kUnmaximize},
+      {"unmaximize",
+       {WindowAction::kMaximize, WindowAction::kUnmaximize},
        [](const WindowState& s) { EXPECT_FALSE(s.maximized); }},
-      {"toggle maximize", {WindowAction::kToggleMaximize},
+      {"toggle maximize",
+       {WindowAction::kToggleMaximize},
        [](const WindowState& s) { EXPECT_TRUE(s.maximized); }},
-      {"minimize", {WindowAction::kMinimize},
+      {"minimize",
+       {WindowAction::kMinimize},
        [](const WindowState& s) { EXPECT_TRUE(s.minimized); }},
-      {"unminimize", {WindowAction::kMinimize, WindowAction::kUnminimize},
+      {"unminimize",
+       {WindowAction::kMinimize, WindowAction::kUnminimize},
        [](const WindowState& s) { EXPECT_FALSE(s.minimized); }},
-      {"full screen", {SetWindowFlag{WindowFlag::kFullscreen, true}},
+      {"full screen",
+       {SetWindowFlag{WindowFlag::kFullscreen, true}},
        [](const WindowState& s) { EXPECT_TRUE(s.fullscreen); }},
       {"full screen and back",
-       {SetWindowFlag{WindowFlag::kFullscreen, true}, SetWindowFlag{WindowFlag::kFullscreen, false}},
+       {SetWindowFlag{WindowFlag::kFullscreen, true},
+        SetWindowFlag{WindowFlag::kFullscreen, false}},
        [](const WindowState& s) {
          EXPECT_FALSE(s.fullscreen);
          EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{800, 600}));
        }},
-      {"always on top", {SetWindowFlag{WindowFlag::kAlwaysOnTop, true}},
+      {"always on top",
+       {SetWindowFlag{WindowFlag::kAlwaysOnTop, true}},
        [](const WindowState& s) { EXPECT_TRUE(s.always_on_top); }},
-      {"not maximizable", {SetWindowFlag{WindowFlag::kMaximizable, false}},
+      {"not maximizable",
+       {SetWindowFlag{WindowFlag::kMaximizable, false}},
        [](const WindowState& s) { EXPECT_FALSE(s.maximizable); }},
-      {"not minimizable", {SetWindowFlag{WindowFlag::kMinimizable, false}},
+      {"not minimizable",
+       {SetWindowFlag{WindowFlag::kMinimizable, false}},
        [](const WindowState& s) { EXPECT_FALSE(s.minimizable); }},
-      {"minimum size grows the window", {SetMinimumSize{RequestedSize{900, 700, false}}},
+      {"minimum size grows the window",
+       {SetMinimumSize{RequestedSize{900, 700, false}}},
        [](const WindowState& s) {
          EXPECT_GE(s.inner_size.width, 900u);
          EXPECT_GE(s.inner_size.height, 700u);
        }},
-      {"maximum size shrinks the window", {SetMaximumSize{RequestedSize{400, 300, false}}},
+      {"maximum size shrinks the window",
+       {SetMaximumSize{RequestedSize{400, 300, false}}},
        [](const WindowState& s) {
          EXPECT_LE(s.inner_size.width, 400u);
          EXPECT_LE(s.inner_size.height, 300u);
@@ -120,7 +140,9 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
       {"lifted maximum size",
        {SetMaximumSize{RequestedSize{400, 300, false}}, SetMaximumSize{std::nullopt},
         SetWindowSize{{700, 500, false}}},
-       [](const WindowState& s) { EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{700, 500})); }},
+       [](const WindowState& s) {
+         EXPECT_EQ(s.inner_size, (pavo::PhysicalSize{700, 500}));
+       }},
   };
   cases.insert(cases.end(), own.begin(), own.end());
   int index = 0;
@@ -243,7 +265,9 @@ TEST_F(WindowControlTest, FailuresNameWhatIsMissing) {
        },
        "webview not found"},
       {"all workspaces",
-       [&] { return Change("main", SetWindowFlag{WindowFlag::kVisibleOnAllWorkspaces, true}); },
+       [&] {
+         return Change("main", SetWindowFlag{WindowFlag::kVisibleOnAllWorkspaces, true});
+       },
        std::string(kUnavailableOnThisPlatform)},
       {"dragging without a pressed button",
        [&] { return Change("main", WindowAction::kStartDragging); },

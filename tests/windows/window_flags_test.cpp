@@ -23,8 +23,9 @@ TEST(WindowFlags, MainWindowStartsHiddenWithItsFrameAndTaskbarButton) {
 
   flags.visible = true;
   NativeStyles styles = StylesFor(flags);
-  EXPECT_EQ(styles.style, static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_SIZEBOX |
-                                             WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE));
+  EXPECT_EQ(styles.style,
+            static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_CLIPSIBLINGS | WS_SIZEBOX |
+                               WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_VISIBLE));
   EXPECT_EQ(styles.ex_style,
             static_cast<DWORD>(WS_EX_WINDOWEDGE | WS_EX_ACCEPTFILES | WS_EX_APPWINDOW));
 }
@@ -90,20 +91,33 @@ TEST(WindowFlagChange, StepsRunInTheFixedOrder) {
       {"no change", shown, shown, {}},
       {"first application", WindowFlags{}, hidden, {S::kEnableClose, S::kHide, S::kWriteStyles}},
       {"show", hidden, shown, {S::kShow, S::kWriteStyles}},
-      {"show without activation", hidden, With(shown, [](WindowFlags& f) { f.no_activate = true; }),
+      {"show without activation",
+       hidden,
+       With(shown, [](WindowFlags& f) { f.no_activate = true; }),
        {S::kShowNoActivate, S::kWriteStyles}},
       {"hide", shown, hidden, {S::kHide, S::kWriteStyles}},
-      {"maximize", shown, With(shown, [](WindowFlags& f) { f.maximized = true; }),
+      {"maximize",
+       shown,
+       With(shown, [](WindowFlags& f) { f.maximized = true; }),
        {S::kShow, S::kShowMaximized, S::kWriteStyles}},
-      {"minimize only", shown, With(shown, [](WindowFlags& f) { f.minimized = true; }),
+      {"minimize only",
+       shown,
+       With(shown, [](WindowFlags& f) { f.minimized = true; }),
        {S::kShow, S::kMinimize}},
-      {"on top", shown, With(shown, [](WindowFlags& f) { f.always_on_top = true; }),
+      {"on top",
+       shown,
+       With(shown, [](WindowFlags& f) { f.always_on_top = true; }),
        {S::kShow, S::kZOrderTopmost, S::kWriteStyles}},
-      {"on bottom", shown, With(shown, [](WindowFlags& f) { f.always_on_bottom = true; }),
+      {"on bottom",
+       shown,
+       With(shown, [](WindowFlags& f) { f.always_on_bottom = true; }),
        {S::kShow, S::kZOrderBottom, S::kWriteStyles}},
-      {"grey close while hidden", hidden, With(hidden, [](WindowFlags& f) { f.closable = false; }),
+      {"grey close while hidden",
+       hidden,
+       With(hidden, [](WindowFlags& f) { f.closable = false; }),
        {S::kGreyClose, S::kHide, S::kWriteStyles}},
-      {"everything at once", shown,
+      {"everything at once",
+       shown,
        With(shown,
             [](WindowFlags& f) {
               f.always_on_top = true, f.maximized = true, f.minimized = true, f.closable = false;

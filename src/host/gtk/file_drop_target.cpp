@@ -112,8 +112,7 @@ gboolean FileDropTarget::OnLeaveSettled(gpointer self) {
 }
 
 void FileDropTarget::OnDataReceived(GtkWidget* widget, GdkDragContext* context, gint, gint,
-                                    GtkSelectionData* selection, guint, guint time,
-                                    gpointer self) {
+                                    GtkSelectionData* selection, guint, guint time, gpointer self) {
   auto* target = static_cast<FileDropTarget*>(self);
   if (context != target->active_) return;
   g_signal_stop_emission_by_name(widget, "drag-data-received");

@@ -49,9 +49,11 @@ Result<void> GtkHost::CreateWindow(const WindowSettings& settings, const RgbaIma
   }
   HostedWindow hosted;
   hosted.window = std::make_unique<GtkShellWindow>(
-      settings, icon, desktop_theme_, [this](const WindowEvent& event) { return OnWindowEvent(event); });
+      settings, icon, desktop_theme_,
+      [this](const WindowEvent& event) { return OnWindowEvent(event); });
   if (webview_environment_) {
-    auto webview = GtkWebview::Create(*hosted.window, settings, webview_environment_, *web_contexts_);
+    auto webview =
+        GtkWebview::Create(*hosted.window, settings, webview_environment_, *web_contexts_);
     if (!webview) return Fail(webview.error());  // the window goes with `hosted`
     hosted.webview = std::move(webview.value());
   }

@@ -57,8 +57,8 @@ std::string StartUrl(const WindowUrl& url) {
 Result<std::unique_ptr<GtkWebview>> GtkWebview::Create(
     GtkShellWindow& window, const WindowSettings& settings,
     std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts) {
-  auto webview = std::make_unique<GtkWebview>(Key(), window, settings.label,
-                                              std::move(environment), contexts);
+  auto webview =
+      std::make_unique<GtkWebview>(Key(), window, settings.label, std::move(environment), contexts);
   if (auto built = webview->Build(settings); !built) return Fail(built.error());
   return webview;
 }
@@ -95,8 +95,8 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
   std::vector<std::string> scripts{MessageChannelScript(kPostFunction)};
   for (std::string& script : BuildWebviewScripts(
            *environment.scripts,
-           WebviewScriptParams{window_.label(), label_, scheme, environment.context->config.security,
-                               {}})) {
+           WebviewScriptParams{
+               window_.label(), label_, scheme, environment.context->config.security, {}})) {
     scripts.push_back(std::move(script));
   }
   AddDocumentStartScripts(content_.get(), scripts);
@@ -105,16 +105,15 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
   GObjectPtr<WebKitSettings> engine_settings = MakeWebviewSettings(settings);
   GObjectPtr<WebKitWebsitePolicies> policies = MakeWebsitePolicies();
   // Floating until the window takes it.
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", content_.get(), "settings",
-                                       engine_settings.get(), "website-policies", policies.get(),
-                                       nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
+      "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
   handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
 
-  auto assets = std::make_shared<AssetRoute>(AssetRoute{
-      environment.tasks,
-      LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start.value(), scheme),
-                        environment.context, *environment.tasks)});
+  auto assets = std::make_shared<AssetRoute>(
+      AssetRoute{environment.tasks,
+                 LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start.value(), scheme),
+                                   environment.context, *environment.tasks)});
   std::map<std::string, SchemeHandler> handlers;
   handlers[kLocalAssetScheme] = [assets](HttpRequest request, HttpResponder respond) {
     assets->handler.Handle(std::move(request), std::move(respond));
@@ -197,18 +196,13 @@ void GtkWebview::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* re
 void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* webview = static_cast<GtkWebview*>(self);
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      webview->provisional_ = true;
-      break;
+    case WEBKIT_LOAD_STARTED: webview->provisional_ = true; break;
     case WEBKIT_LOAD_COMMITTED:
       webview->provisional_ = false;
       if (const char* uri = webkit_web_view_get_uri(view)) webview->handle_->SetCurrentUrl(uri);
       break;
-    case WEBKIT_LOAD_FINISHED:
-      webview->provisional_ = false;
-      break;
-    case WEBKIT_LOAD_REDIRECTED:
-      break;
+    case WEBKIT_LOAD_FINISHED: webview->provisional_ = false; break;
+    case WEBKIT_LOAD_REDIRECTED: break;
   }
 }
 

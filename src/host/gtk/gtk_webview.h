@@ -54,7 +54,6 @@ class GtkWebview {
   WebKitWebView* view() const { return view_; }
 
  private:
-
   Result<void> Build(const WindowSettings& settings);
   void ConnectSignals(const WindowSettings& settings);
   // The web view is gone: it leaves the registries and stops reporting.

@@ -4,8 +4,7 @@
 
 namespace pavo::gtk {
 
-GtkWebviewHandle::GtkWebviewHandle(std::string label, std::string window_label,
-                                   WebKitWebView* view)
+GtkWebviewHandle::GtkWebviewHandle(std::string label, std::string window_label, WebKitWebView* view)
     : label_(std::move(label)), window_label_(std::move(window_label)), view_(view) {}
 
 std::string GtkWebviewHandle::current_url() const {

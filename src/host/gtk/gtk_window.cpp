@@ -21,9 +21,9 @@ void ApplyPreferDark(Theme theme) {
 
 void SetIcon(GtkWindow* window, const RgbaImageView& icon) {
   // The pixbuf borrows the pixels, which live for the whole run.
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(
-      icon.pixels, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4, nullptr,
-      nullptr));
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                        icon.width, icon.height, icon.width * 4,
+                                                        nullptr, nullptr));
   gtk_window_set_icon(window, pixbuf.get());
 }
 

@@ -410,8 +410,7 @@ void GtkWindowControl::GetWebviewState(const std::string& webview_label,
                              GtkWebview* webview = host.FindWebview(webview_label);
                              if (!webview) return NoWebview();
                              GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(webview->view()));
-                             return WebviewStateOf(*webview,
-                                                   gtk_widget_get_scale_factor(top));
+                             return WebviewStateOf(*webview, gtk_widget_get_scale_factor(top));
                            });
 }
 

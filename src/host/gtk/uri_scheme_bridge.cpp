@@ -25,8 +25,8 @@ GObjectPtr<WebKitURISchemeResponse> ToSchemeResponse(const HttpResponse& respons
   GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
   GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
   g_bytes_unref(bytes);
-  GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(
-      stream.get(), static_cast<gint64>(response.body.size())));
+  GObjectPtr<WebKitURISchemeResponse> answer(
+      webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(response.body.size())));
   webkit_uri_scheme_response_set_status(answer.get(), response.status,
                                         soup_status_get_phrase(response.status));
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -34,8 +34,7 @@ GObjectPtr<WebKitURISchemeResponse> ToSchemeResponse(const HttpResponse& respons
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   if (auto content_type = response.headers.Get("Content-Type")) {
-    webkit_uri_scheme_response_set_content_type(answer.get(),
-                                                std::string(*content_type).c_str());
+    webkit_uri_scheme_response_set_content_type(answer.get(), std::string(*content_type).c_str());
   }
   webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
   return answer;
@@ -69,9 +68,8 @@ class PendingSchemeRequest : public std::enable_shared_from_this<PendingSchemeRe
       FinishNow(response);
       return;
     }
-    PostToUiThread([self = shared_from_this(), response = std::move(response)] {
-      self->FinishNow(response);
-    });
+    PostToUiThread(
+        [self = shared_from_this(), response = std::move(response)] { self->FinishNow(response); });
   }
 
  private:
@@ -152,11 +150,10 @@ void RegisterSchemes(WebKitWebContext* context, const std::vector<std::string>& 
 }
 
 void AttachSchemeHandlers(WebKitWebView* view, std::map<std::string, SchemeHandler> handlers) {
-  g_object_set_qdata_full(G_OBJECT(view), HandlersQuark(),
-                          std::make_unique<SchemeHandlers>(std::move(handlers)).release(),
-                          [](gpointer data) {
-                            std::unique_ptr<SchemeHandlers>(static_cast<SchemeHandlers*>(data));
-                          });
+  g_object_set_qdata_full(
+      G_OBJECT(view), HandlersQuark(),
+      std::make_unique<SchemeHandlers>(std::move(handlers)).release(),
+      [](gpointer data) { std::unique_ptr<SchemeHandlers>(static_cast<SchemeHandlers*>(data)); });
 }
 
 Result<HttpRequest> ReadSchemeRequest(WebKitURISchemeRequest* request) {

@@ -33,8 +33,9 @@ WebContextRegistry::~WebContextRegistry() = default;
 
 WebKitWebContext* WebContextRegistry::Acquire(const WindowSettings& settings,
                                               const std::string& webview_label) {
-  const std::string key =
-      settings.incognito ? std::string() : ResolveProfileFolders(settings.data_directory, identifier_).data;
+  const std::string key = settings.incognito
+                              ? std::string()
+                              : ResolveProfileFolders(settings.data_directory, identifier_).data;
   bool automation = false;
   {
     std::lock_guard lock(mutex_);
@@ -78,7 +79,8 @@ GObjectPtr<WebKitWebContext> WebContextRegistry::MakeContext(const WindowSetting
         webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
-  GObjectPtr<WebKitWebContext> context(webkit_web_context_new_with_website_data_manager(data.get()));
+  GObjectPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(data.get()));
   webkit_web_context_set_automation_allowed(context.get(), automation);
   RegisterSchemes(context.get(), schemes_);
   return context;

@@ -73,19 +73,12 @@ gboolean OnZoomKey(GtkWidget* widget, GdkEventKey* event, gpointer) {
   switch (event->keyval) {
     case GDK_KEY_plus:
     case GDK_KEY_equal:
-    case GDK_KEY_KP_Add:
-      Zoom(view, kZoomStep);
-      return TRUE;
+    case GDK_KEY_KP_Add: Zoom(view, kZoomStep); return TRUE;
     case GDK_KEY_minus:
-    case GDK_KEY_KP_Subtract:
-      Zoom(view, 1 / kZoomStep);
-      return TRUE;
+    case GDK_KEY_KP_Subtract: Zoom(view, 1 / kZoomStep); return TRUE;
     case GDK_KEY_0:
-    case GDK_KEY_KP_0:
-      Zoom(view, 0);
-      return TRUE;
-    default:
-      return FALSE;
+    case GDK_KEY_KP_0: Zoom(view, 0); return TRUE;
+    default: return FALSE;
   }
 }
 
@@ -109,10 +102,10 @@ GObjectPtr<WebKitSettings> MakeWebviewSettings(const WindowSettings& settings) {
       // Only the page's own scripts go: the bridge's user scripts and
       // evaluated answers still run, as they must for the bridge to work.
       "enable-javascript-markup", settings.javascript_disabled ? FALSE : TRUE,
-      "media-playback-requires-user-gesture", FALSE,
-      "enable-back-forward-navigation-gestures", FALSE,
-      "javascript-can-access-clipboard", FALSE, nullptr)));
-  if (settings.user_agent) webkit_settings_set_user_agent(engine.get(), settings.user_agent->c_str());
+      "media-playback-requires-user-gesture", FALSE, "enable-back-forward-navigation-gestures",
+      FALSE, "javascript-can-access-clipboard", FALSE, nullptr)));
+  if (settings.user_agent)
+    webkit_settings_set_user_agent(engine.get(), settings.user_agent->c_str());
   return engine;
 }
 

@@ -58,7 +58,8 @@ UINT WindowDpi(HWND window) {
 UINT MonitorDpi(HMONITOR monitor) {
   static const auto get_dpi = LookUpExport<GetDpiForMonitorFn>(Shcore(), "GetDpiForMonitor");
   UINT x = 0, y = 0;
-  if (monitor && get_dpi && SUCCEEDED(get_dpi(monitor, kMonitorEffectiveDpi, &x, &y)) && x) return x;
+  if (monitor && get_dpi && SUCCEEDED(get_dpi(monitor, kMonitorEffectiveDpi, &x, &y)) && x)
+    return x;
   return SystemDpi();
 }
 

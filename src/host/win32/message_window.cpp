@@ -27,9 +27,9 @@ Result<std::unique_ptr<MessageWindow>> MessageWindow::Create() {
   }
   auto self = std::make_unique<MessageWindow>(Key{});
   self->thread_id_ = GetCurrentThreadId();
-  self->window_.reset(CreateWindowExW(
-      WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT, kClassName, L"", 0, 0,
-      0, 0, 0, nullptr, nullptr, instance, nullptr));
+  self->window_.reset(
+      CreateWindowExW(WS_EX_NOACTIVATE | WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_TRANSPARENT,
+                      kClassName, L"", 0, 0, 0, 0, 0, nullptr, nullptr, instance, nullptr));
   if (!self->window_) {
     return Fail("cannot create the event loop's window: " + SystemErrorText(GetLastError()));
   }

@@ -95,8 +95,8 @@ PhysicalSize ClientSize(HWND window) {
 }  // namespace
 
 Result<std::shared_ptr<NativeWindow>> NativeWindow::Create(CreateOptions options) {
-  auto window =
-      std::make_shared<NativeWindow>(Key{}, options.settings, options.loop, std::move(options.on_event));
+  auto window = std::make_shared<NativeWindow>(Key{}, options.settings, options.loop,
+                                               std::move(options.on_event));
   if (auto created = window->CreateNative(options); !created) return Fail(created.error());
   return window;
 }
@@ -134,9 +134,9 @@ Result<void> NativeWindow::CreateNative(const CreateOptions& options) {
     if (GetMonitorInfoW(monitor, &info)) {
       RECT empty_frame{0, 0, 0, 0};
       AdjustWindowRect(&empty_frame, WS_OVERLAPPEDWINDOW, FALSE);
-      Placement placement = PlaceOnWorkArea({info.rcWork, scale, inner, settings.decorations,
-                                             empty_frame, settings.center,
-                                             settings.prevent_overflow});
+      Placement placement =
+          PlaceOnWorkArea({info.rcWork, scale, inner, settings.decorations, empty_frame,
+                           settings.center, settings.prevent_overflow});
       inner = placement.inner;
       if (placement.position) position = placement.position;
     }
@@ -325,12 +325,8 @@ void NativeWindow::ApplyFlagChange(const WindowFlags& before, const WindowFlags&
   constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
   for (FlagStep step : PlanFlagChange(before, after)) {
     switch (step) {
-      case FlagStep::kShow:
-        ShowWindow(window, SW_SHOW);
-        break;
-      case FlagStep::kShowNoActivate:
-        ShowWindow(window, SW_SHOWNOACTIVATE);
-        break;
+      case FlagStep::kShow: ShowWindow(window, SW_SHOW); break;
+      case FlagStep::kShowNoActivate: ShowWindow(window, SW_SHOWNOACTIVATE); break;
       case FlagStep::kZOrderTopmost:
         SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, kZOrderOnly);
         break;
@@ -340,19 +336,11 @@ void NativeWindow::ApplyFlagChange(const WindowFlags& before, const WindowFlags&
       case FlagStep::kZOrderBottom:
         SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, kZOrderOnly);
         break;
-      case FlagStep::kShowMaximized:
-        ShowWindow(window, SW_SHOWMAXIMIZED);
-        break;
-      case FlagStep::kRestore:
-        ShowWindow(window, SW_RESTORE);
-        break;
-      case FlagStep::kMinimize:
-        ShowWindow(window, SW_MINIMIZE);
-        break;
+      case FlagStep::kShowMaximized: ShowWindow(window, SW_SHOWMAXIMIZED); break;
+      case FlagStep::kRestore: ShowWindow(window, SW_RESTORE); break;
+      case FlagStep::kMinimize: ShowWindow(window, SW_MINIMIZE); break;
       case FlagStep::kEnableClose:
-      case FlagStep::kGreyClose:
-        EnableCloseItem(step == FlagStep::kEnableClose);
-        break;
+      case FlagStep::kGreyClose: EnableCloseItem(step == FlagStep::kEnableClose); break;
       case FlagStep::kHide:
         // A window that was never shown has nothing to hide.
         if (IsWindowVisible(window)) ShowWindow(window, SW_HIDE);
@@ -584,7 +572,8 @@ void NativeWindow::OnClose() {
 
 LRESULT CALLBACK NativeWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self =
+        static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_.reset(window);
     return DefWindowProcW(window, message, wparam, lparam);
@@ -600,21 +589,13 @@ LRESULT CALLBACK NativeWindow::Procedure(HWND window, UINT message, WPARAM wpara
 LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND window = window_.get();
   switch (message) {
-    case WM_GETMINMAXINFO:
-      OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lparam));
-      return 0;
+    case WM_GETMINMAXINFO: OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lparam)); return 0;
     case WM_NCCALCSIZE:
       if (auto handled = OnNonClientSize(wparam, lparam)) return *handled;
       break;
-    case WM_MOVE:
-      OnMoved();
-      return 0;
-    case WM_SIZE:
-      OnSized(wparam, PhysicalSize{LOWORD(lparam), HIWORD(lparam)});
-      return 0;
-    case WM_ACTIVATE:
-      ReportFocus(LOWORD(wparam) != WA_INACTIVE);
-      break;
+    case WM_MOVE: OnMoved(); return 0;
+    case WM_SIZE: OnSized(wparam, PhysicalSize{LOWORD(lparam), HIWORD(lparam)}); return 0;
+    case WM_ACTIVATE: ReportFocus(LOWORD(wparam) != WA_INACTIVE); break;
     case WM_DPICHANGED:
       OnDpiChanged(HIWORD(wparam), *reinterpret_cast<const RECT*>(lparam));
       return 0;
@@ -633,19 +614,14 @@ LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       state_.keep_maximized = wparam != 0;
       return 0;
     }
-    case WM_CLOSE:
-      OnClose();
-      return 0;
-    case WM_DESTROY:
-      Emit(Event(WindowEvent::Kind::kDestroyed));
-      return 0;
+    case WM_CLOSE: OnClose(); return 0;
+    case WM_DESTROY: Emit(Event(WindowEvent::Kind::kDestroyed)); return 0;
     case WM_NCDESTROY:
       ForgetTitleBarTheme(window);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
       window_.release();  // the system has destroyed it
       break;
-    default:
-      break;
+    default: break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
 }

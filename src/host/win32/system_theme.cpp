@@ -22,7 +22,8 @@ SystemThemeFacts ReadSystemThemeFacts() {
       facts.apps_use_light_theme = value;
     }
   }
-  if (!facts.apps_use_light_theme) facts.system_apps_dark = SystemAppsUseDarkMode(WindowsBuildNumber());
+  if (!facts.apps_use_light_theme)
+    facts.system_apps_dark = SystemAppsUseDarkMode(WindowsBuildNumber());
   HIGHCONTRASTW contrast{};
   contrast.cbSize = sizeof contrast;
   if (SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0)) {

@@ -29,9 +29,9 @@ Result<std::unique_ptr<WebviewContainer>> WebviewContainer::Create(
   RECT client{};
   GetClientRect(parent, &client);
   DWORD style = WS_CHILD | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0);
-  HWND window = CreateWindowExW(0, kWebviewContainerClass, L"", style, 0, 0,
-                                client.right - client.left, client.bottom - client.top, parent,
-                                nullptr, instance, container.get());
+  HWND window =
+      CreateWindowExW(0, kWebviewContainerClass, L"", style, 0, 0, client.right - client.left,
+                      client.bottom - client.top, parent, nullptr, instance, container.get());
   if (!window) return Fail(SystemErrorText(GetLastError()));
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return container;
@@ -47,7 +47,8 @@ WebviewContainer::~WebviewContainer() {
 LRESULT CALLBACK WebviewContainer::Procedure(HWND window, UINT message, WPARAM wparam,
                                              LPARAM lparam) {
   if (message == WM_NCCREATE) {
-    auto* self = static_cast<WebviewContainer*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+    auto* self =
+        static_cast<WebviewContainer*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     self->window_ = window;
     self->tasks_ = std::make_shared<WebviewTaskQueue>(window);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
@@ -76,8 +77,7 @@ LRESULT WebviewContainer::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       if (auto on_destroyed = std::move(on_destroyed_)) on_destroyed();
       return 0;
     }
-    default:
-      return DefWindowProcW(window, message, wparam, lparam);
+    default: return DefWindowProcW(window, message, wparam, lparam);
   }
 }
 

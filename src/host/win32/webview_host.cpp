@@ -92,7 +92,8 @@ COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
 
 std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
   if (url.kind == WindowUrl::Kind::kExternal) return ToWebviewForm(url.value, scheme, kProtocols);
-  std::string local = std::string(scheme) + "://" + std::string(kLocalAssetProtocol) + ".localhost/";
+  std::string local =
+      std::string(scheme) + "://" + std::string(kLocalAssetProtocol) + ".localhost/";
   std::string_view path = url.value;
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path != "index.html") local += path;
@@ -107,8 +108,8 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
                 ComPtr<ICoreWebView2Deferral> deferral,
                 ComPtr<ICoreWebView2Environment> environment,
                 std::shared_ptr<WebviewTaskQueue> tasks)
-      : held_(std::make_shared<Held>(Held{std::move(args), std::move(deferral),
-                                          std::move(environment)})),
+      : held_(std::make_shared<Held>(
+            Held{std::move(args), std::move(deferral), std::move(environment)})),
         tasks_(std::move(tasks)) {}
 
   ~PendingAnswer() {
@@ -161,8 +162,7 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
 class WebviewHost::State final : public ScriptSink, public std::enable_shared_from_this<State> {
  public:
   explicit State(WebviewHostParams params)
-      : params_(std::move(params)),
-        scheme_(params_.settings.use_https_scheme ? "https" : "http") {}
+      : params_(std::move(params)), scheme_(params_.settings.use_https_scheme ? "https" : "http") {}
   ~State() override { Teardown(); }
 
   Result<void> Build();
@@ -260,15 +260,15 @@ Result<void> WebviewHost::State::CreateEnvironment() {
   if (FAILED(started)) return Fail(CallError("CreateCoreWebView2EnvironmentWithOptions", started));
   if (auto pumped = PumpUntil(done); !pumped) return pumped;
   if (FAILED(completion) || !environment_) {
-    return Fail(CallError("creating the web view environment", FAILED(completion) ? completion : E_POINTER));
+    return Fail(CallError("creating the web view environment",
+                          FAILED(completion) ? completion : E_POINTER));
   }
   return {};
 }
 
 Result<void> WebviewHost::State::CreateContainer() {
-  auto container = WebviewContainer::Create(
-      params_.parent, params_.settings.visible,
-      [weak = weak_from_this()] {
+  auto container =
+      WebviewContainer::Create(params_.parent, params_.settings.visible, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->OnContainerDestroyed();
       });
   if (!container) return Fail(container.error());
@@ -280,8 +280,8 @@ Result<void> WebviewHost::State::CreateController() {
   const WindowSettings& settings = params_.settings;
   bool done = false;
   HRESULT completion = E_FAIL;
-  auto handler = wv::ControllerCompletedCallback::Make(
-      [&](HRESULT result, ICoreWebView2Controller* created) {
+  auto handler =
+      wv::ControllerCompletedCallback::Make([&](HRESULT result, ICoreWebView2Controller* created) {
         completion = result;
         controller_ = ComPtr<ICoreWebView2Controller>(created);
         done = true;
@@ -314,7 +314,8 @@ Result<void> WebviewHost::State::CreateController() {
   }
   if (auto pumped = PumpUntil(done); !pumped) return pumped;
   if (FAILED(completion) || !controller_) {
-    return Fail(CallError("creating the web view controller", FAILED(completion) ? completion : E_POINTER));
+    return Fail(
+        CallError("creating the web view controller", FAILED(completion) ? completion : E_POINTER));
   }
   return {};
 }
@@ -333,8 +334,7 @@ Result<void> WebviewHost::State::Configure() {
     if (SUCCEEDED(webview13->get_Profile(profile.Put())) && profile) {
       auto scheme = params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
                                                   : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
-      if (HRESULT result = profile->put_PreferredColorScheme(scheme);
-          FAILED(result)) {
+      if (HRESULT result = profile->put_PreferredColorScheme(scheme); FAILED(result)) {
         return Fail(CallError("put_PreferredColorScheme", result));
       }
     }
@@ -360,10 +360,11 @@ Result<void> WebviewHost::State::Configure() {
   if (auto done = AddScript(kMessageChannelScript); !done) return done;
   EventRegistrationToken token{};
   if (HRESULT result = webview_->add_WebMessageReceived(
-          wv::WebMessageReceivedCallback::Make(Weak([](State& self, ICoreWebView2*,
-                                                        ICoreWebView2WebMessageReceivedEventArgs* args) {
-            return self.OnWebMessage(args);
-          })).Get(),
+          wv::WebMessageReceivedCallback::Make(
+              Weak([](State& self, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                return self.OnWebMessage(args);
+              }))
+              .Get(),
           &token);
       FAILED(result)) {
     return Fail(CallError("add_WebMessageReceived", result));
@@ -371,13 +372,16 @@ Result<void> WebviewHost::State::Configure() {
   // 9. The application's protocols.
   auto start = Url::Parse(StartUrl(settings.url, scheme_));
   if (!start) return Fail("invalid start URL: " + start.error());
-  assets_ = std::make_shared<LocalAssetHandler>(
-      WebviewOrigin::FromStartUrl(start.value(), scheme_), environment.context, *environment.tasks);
+  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start.value(), scheme_),
+                                                environment.context, *environment.tasks);
   if (auto done = RegisterProtocols(); !done) return done;
   // 10. The page scripts, unchanged and in order.
   for (const std::string& script : BuildWebviewScripts(
-           *environment.scripts, WebviewScriptParams{params_.window_label, settings.label, scheme_,
-                                                     environment.context->config.security, {}})) {
+           *environment.scripts, WebviewScriptParams{params_.window_label,
+                                                     settings.label,
+                                                     scheme_,
+                                                     environment.context->config.security,
+                                                     {}})) {
     if (auto done = AddScript(script); !done) return done;
   }
   // 11. Clipboard reads stay ungranted. 12. The first navigation.
@@ -465,20 +469,18 @@ Result<void> WebviewHost::State::Subscribe() {
       &token);
   if (FAILED(result)) return Fail(CallError("add_WindowCloseRequested", result));
   result = webview_->add_NavigationStarting(
-      wv::NavigationStartingCallback::Make(
-          Weak([](State& self, ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
-            return self.OnNavigationStarting(args);
-          }))
-          .Get(),
+      wv::NavigationStartingCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                   ICoreWebView2NavigationStartingEventArgs* args) {
+        return self.OnNavigationStarting(args);
+      })).Get(),
       &token);
   if (FAILED(result)) return Fail(CallError("add_NavigationStarting", result));
   // Nothing ever opens a new window: the request is handled by doing nothing.
   result = webview_->add_NewWindowRequested(
-      wv::NewWindowRequestedCallback::Make(
-          [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-            return args ? args->put_Handled(TRUE) : S_OK;
-          })
-          .Get(),
+      wv::NewWindowRequestedCallback::Make([](ICoreWebView2*,
+                                              ICoreWebView2NewWindowRequestedEventArgs* args) {
+        return args ? args->put_Handled(TRUE) : S_OK;
+      }).Get(),
       &token);
   if (FAILED(result)) return Fail(CallError("add_NewWindowRequested", result));
   return {};
@@ -515,8 +517,7 @@ void WebviewHost::State::OnParentMessage(UINT message, WPARAM wparam) {
       RemoveWindowSubclass(params_.parent, ParentHook, kParentHookId);
       parent_hooked_ = false;
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -542,10 +543,10 @@ Result<void> WebviewHost::State::RegisterProtocols() {
   for (std::string_view protocol : kProtocols) {
     const std::wstring filter = wv::Widen(ProtocolFilter(scheme_, protocol));
     const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    HRESULT result = webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                                     filter.c_str(), context,
-                                     COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
-                               : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
+    HRESULT result =
+        webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                        filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                  : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
     if (FAILED(result)) return Fail(CallError("AddWebResourceRequestedFilter", result));
   }
   EventRegistrationToken token{};
@@ -701,7 +702,8 @@ HRESULT WebviewHost::State::OnNavigationStarting(ICoreWebView2NavigationStarting
 
 void WebviewHost::State::Evaluate(const std::string& script) {
   if (!webview_) return;
-  webview_->ExecuteScript(wv::Widen(script).c_str(), wv::ExecuteScriptCompletedCallback::Make(nullptr).Get());
+  webview_->ExecuteScript(wv::Widen(script).c_str(),
+                          wv::ExecuteScriptCompletedCallback::Make(nullptr).Get());
 }
 
 void WebviewHost::State::OnContainerDestroyed() {

@@ -104,9 +104,8 @@ Result<ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
   const std::wstring reason = webview2::Widen(ReasonPhrase(response.status));
   const std::wstring headers = webview2::Widen(ResponseHeaderText(response.headers));
   ComPtr<ICoreWebView2WebResourceResponse> created;
-  HRESULT result = environment.CreateWebResourceResponse(content.Get(), response.status,
-                                                         reason.c_str(), headers.c_str(),
-                                                         created.Put());
+  HRESULT result = environment.CreateWebResourceResponse(
+      content.Get(), response.status, reason.c_str(), headers.c_str(), created.Put());
   if (FAILED(result) || !created) {
     return Fail("CreateWebResourceResponse failed: " + HresultText(result));
   }

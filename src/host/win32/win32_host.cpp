@@ -62,7 +62,8 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
   HWND owner = nullptr;
   if (settings.parent) {
     auto parent = FindNativeWindow(*settings.parent);
-    if (!parent || !parent->handle()) return Fail("parent window `" + *settings.parent + "` not found");
+    if (!parent || !parent->handle())
+      return Fail("parent window `" + *settings.parent + "` not found");
     owner = parent->handle();
   }
   InitializeOle();

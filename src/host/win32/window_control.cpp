@@ -68,9 +68,10 @@ WPARAM HitOf(ResizeEdge edge) {
 }
 
 std::string TitleOf(HWND window) {
-  std::wstring title(static_cast<std::size_t>(std::max(0, GetWindowTextLengthW(window))) + 1, L'\0');
-  title.resize(static_cast<std::size_t>(GetWindowTextW(window, title.data(),
-                                                       static_cast<int>(title.size()))));
+  std::wstring title(static_cast<std::size_t>(std::max(0, GetWindowTextLengthW(window))) + 1,
+                     L'\0');
+  title.resize(static_cast<std::size_t>(
+      GetWindowTextW(window, title.data(), static_cast<int>(title.size()))));
   return Narrow(title);
 }
 
@@ -112,7 +113,7 @@ Result<void> ResizeInner(HWND window, pavo::PhysicalSize inner) {
     return Fail("cannot read the window's size: " + SystemErrorText(GetLastError()));
   }
   const pavo::PhysicalSize frame{SizeOf(outer).width - SizeOf(client).width,
-                           SizeOf(outer).height - SizeOf(client).height};
+                                 SizeOf(outer).height - SizeOf(client).height};
   auto length = [](std::uint32_t inside, std::uint32_t border) {
     return static_cast<int>(std::min<std::uint64_t>(std::uint64_t{inside} + border, INT32_MAX));
   };
@@ -178,7 +179,9 @@ Result<void> Do(NativeWindow& native, WindowAction action) {
     case WindowAction::kRequestClose: SendMessageW(window, WM_CLOSE, 0, 0); return {};
     case WindowAction::kDestroy: native.Destroy(); return {};
     case WindowAction::kStartDragging: return StartSystemDrag(window, HTCAPTION);
-    case WindowAction::kRequestUserAttention: Flash(window, FLASHW_ALL | FLASHW_TIMERNOFG); return {};
+    case WindowAction::kRequestUserAttention:
+      Flash(window, FLASHW_ALL | FLASHW_TIMERNOFG);
+      return {};
     case WindowAction::kCancelUserAttention: Flash(window, FLASHW_STOP); return {};
   }
   return Unavailable();
@@ -247,10 +250,10 @@ Result<void> Apply(NativeWindow& native, const WindowChange& change) {
                            std::optional<double> LogicalLimits::*height) {
       const double at = scale;
       native.EditSizeLimits([size, at, width, height](LogicalLimits& limits) {
-        limits.*width = size ? std::optional(ToLogical(size->width, size->logical, at))
-                             : std::nullopt;
-        limits.*height = size ? std::optional(ToLogical(size->height, size->logical, at))
-                              : std::nullopt;
+        limits.*width =
+            size ? std::optional(ToLogical(size->width, size->logical, at)) : std::nullopt;
+        limits.*height =
+            size ? std::optional(ToLogical(size->height, size->logical, at)) : std::nullopt;
       });
       return {};
     }
@@ -369,8 +372,7 @@ void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win
     lock.unlock();
     return reply(Fail("the window system has stopped"));
   }
-  host_->loop().Post([self = shared_from_this(), reply = std::move(reply),
-                      work = std::move(work)] {
+  host_->loop().Post([self = shared_from_this(), reply = std::move(reply), work = std::move(work)] {
     Win32Host* host;
     {
       std::lock_guard held(self->mutex_);
@@ -406,8 +408,7 @@ void NativeWindowControl::ChangeWindow(const std::string& window_label, WindowCh
                    });
 }
 
-void NativeWindowControl::GetMonitors(const std::string& window_label,
-                                      Reply<MonitorLayout> reply) {
+void NativeWindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
   OnUiThread<MonitorLayout>(std::move(reply),
                             [window_label](Win32Host& host) -> Result<MonitorLayout> {
                               auto native = host.FindNativeWindow(window_label);

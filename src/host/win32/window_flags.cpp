@@ -38,8 +38,8 @@ NativeStyles StylesFor(const WindowFlags& flags) {
   if (flags.minimizable) styles.style |= WS_MINIMIZEBOX;
   if (flags.maximizable) styles.style |= WS_MAXIMIZEBOX;
   if (flags.fullscreen) {
-    styles.style &= ~static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_SIZEBOX | WS_MINIMIZEBOX |
-                                        WS_MAXIMIZEBOX);
+    styles.style &=
+        ~static_cast<DWORD>(WS_CAPTION | WS_SYSMENU | WS_SIZEBOX | WS_MINIMIZEBOX | WS_MAXIMIZEBOX);
   }
   if (flags.taskbar_button) styles.ex_style |= WS_EX_APPWINDOW;
   if (OnTop(flags)) styles.ex_style |= WS_EX_TOPMOST;
@@ -53,7 +53,8 @@ NativeStyles StylesFor(const WindowFlags& flags) {
 std::vector<FlagStep> PlanFlagChange(const WindowFlags& before, const WindowFlags& after) {
   std::vector<FlagStep> steps;
   if (before == after) return steps;
-  if (after.visible) steps.push_back(after.no_activate ? FlagStep::kShowNoActivate : FlagStep::kShow);
+  if (after.visible)
+    steps.push_back(after.no_activate ? FlagStep::kShowNoActivate : FlagStep::kShow);
   if (OnTop(before) != OnTop(after)) {
     steps.push_back(OnTop(after) ? FlagStep::kZOrderTopmost : FlagStep::kZOrderNotTopmost);
   }

@@ -27,7 +27,7 @@ struct WindowFlags {
   bool closable = false;
   bool minimized = false;
   bool ignores_cursor = false;
-  bool fullscreen = false;  // borderless, on the window's monitor
+  bool fullscreen = false;   // borderless, on the window's monitor
   bool no_activate = false;  // shown without activation
   bool decorated = false;
   bool undecorated_shadow = false;
@@ -50,18 +50,18 @@ NativeStyles StylesFor(const WindowFlags& flags);
 
 // One step of applying a change, in the order they must run.
 enum class FlagStep {
-  kShow,               // SW_SHOW
-  kShowNoActivate,     // SW_SHOWNOACTIVATE
-  kZOrderTopmost,      // HWND_TOPMOST
-  kZOrderNotTopmost,   // HWND_NOTOPMOST
-  kZOrderBottom,       // HWND_BOTTOM
-  kShowMaximized,      // SW_SHOWMAXIMIZED
-  kRestore,            // SW_RESTORE
-  kMinimize,           // SW_MINIMIZE
-  kEnableClose,        // the system menu's Close item
+  kShow,              // SW_SHOW
+  kShowNoActivate,    // SW_SHOWNOACTIVATE
+  kZOrderTopmost,     // HWND_TOPMOST
+  kZOrderNotTopmost,  // HWND_NOTOPMOST
+  kZOrderBottom,      // HWND_BOTTOM
+  kShowMaximized,     // SW_SHOWMAXIMIZED
+  kRestore,           // SW_RESTORE
+  kMinimize,          // SW_MINIMIZE
+  kEnableClose,       // the system menu's Close item
   kGreyClose,
-  kHide,               // SW_HIDE
-  kWriteStyles,        // keep-maximized, styles, frame change, end keep-maximized
+  kHide,         // SW_HIDE
+  kWriteStyles,  // keep-maximized, styles, frame change, end keep-maximized
 };
 
 // The steps that take a window from `before` to `after`; none when the sets

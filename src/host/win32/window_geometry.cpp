@@ -24,8 +24,9 @@ std::uint32_t Grow(std::uint32_t inner, int frame) {
 
 std::int32_t ToPhysical(double logical, double scale) {
   double physical = std::round(logical * scale);
-  return static_cast<std::int32_t>(std::clamp<double>(
-      physical, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+  return static_cast<std::int32_t>(std::clamp<double>(physical,
+                                                      std::numeric_limits<std::int32_t>::min(),
+                                                      std::numeric_limits<std::int32_t>::max()));
 }
 
 std::uint32_t ToPhysicalLength(double logical, double scale) {
@@ -36,7 +37,8 @@ std::uint32_t ToPhysicalLength(double logical, double scale) {
 }
 
 PhysicalSize RequestedInnerSize(const WindowSettings& settings, double scale) {
-  auto clamp = [](double value, const std::optional<double>& low, const std::optional<double>& high) {
+  auto clamp = [](double value, const std::optional<double>& low,
+                  const std::optional<double>& high) {
     if (high) value = std::min(value, *high);
     if (low) value = std::max(value, *low);
     return value;
@@ -44,8 +46,9 @@ PhysicalSize RequestedInnerSize(const WindowSettings& settings, double scale) {
   if (!(settings.width > 0) || !(settings.height > 0)) {
     return {kDefaultInnerWidth, kDefaultInnerHeight};
   }
-  return {ToPhysicalLength(clamp(settings.width, settings.min_width, settings.max_width), scale),
-          ToPhysicalLength(clamp(settings.height, settings.min_height, settings.max_height), scale)};
+  return {
+      ToPhysicalLength(clamp(settings.width, settings.min_width, settings.max_width), scale),
+      ToPhysicalLength(clamp(settings.height, settings.min_height, settings.max_height), scale)};
 }
 
 PhysicalLimits InnerSizeLimits(const WindowSettings& settings, double scale) {
@@ -77,8 +80,8 @@ std::optional<FrameInsets> FrameAround(const FrameFacts& facts) {
     return FrameInsets{-rect.left, -rect.top, rect.right, rect.bottom};
   }
   if (!facts.shadow) return FrameInsets{};
-  int border = SystemMetricForDpi(SM_CXFRAME, facts.dpi) +
-               SystemMetricForDpi(SM_CXPADDEDBORDER, facts.dpi);
+  int border =
+      SystemMetricForDpi(SM_CXFRAME, facts.dpi) + SystemMetricForDpi(SM_CXPADDEDBORDER, facts.dpi);
   int top = facts.build >= kFirstRoundedCornerBuild
                 ? static_cast<int>(std::lround(ScaleForDpi(facts.dpi)))
                 : 0;
@@ -132,8 +135,8 @@ Placement PlaceOnWorkArea(const PlacementInput& input) {
   if (input.center) {
     std::int64_t x = (area_width - (outer_width + shadow_width)) / 2 + input.work_area.left;
     std::int64_t y = (area_height - outer_height) / 2 + input.work_area.top;
-    placement.position = LogicalPosition{static_cast<double>(x) / input.scale,
-                                         static_cast<double>(y) / input.scale};
+    placement.position =
+        LogicalPosition{static_cast<double>(x) / input.scale, static_cast<double>(y) / input.scale};
   }
   return placement;
 }

@@ -77,7 +77,7 @@ struct PlacementInput {
   std::optional<PreventOverflow> prevent_overflow;
 };
 struct Placement {
-  PhysicalSize inner;                     // shrunk to fit when asked
+  PhysicalSize inner;                       // shrunk to fit when asked
   std::optional<LogicalPosition> position;  // set when centring
 };
 Placement PlaceOnWorkArea(const PlacementInput& input);

@@ -9,7 +9,8 @@ namespace pavo::win32 {
 std::uint32_t WindowsBuildNumber() {
   using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
   static const std::uint32_t build = [] {
-    auto get_version = LookUpExport<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
+    auto get_version =
+        LookUpExport<RtlGetVersionFn>(GetModuleHandleW(L"ntdll.dll"), "RtlGetVersion");
     OSVERSIONINFOW info{};
     info.dwOSVersionInfoSize = sizeof info;
     if (!get_version || get_version(&info) != 0) return std::uint32_t{0};

@@ -50,8 +50,8 @@ std::optional<std::vector<std::uint8_t>> BrotliDecompress(std::span<const std::u
     do {
       std::size_t available_out = kWindow;
       std::uint8_t* next_out = window;
-      result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
-                                             &available_out, &next_out, nullptr);
+      result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out,
+                                             &next_out, nullptr);
       out.insert(out.end(), window, window + (kWindow - available_out));
     } while (result == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT);
     offset += chunk - available_in;
@@ -64,8 +64,7 @@ std::optional<std::vector<std::uint8_t>> BrotliDecompress(std::span<const std::u
       case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
         if (offset >= stream.size()) return std::nullopt;  // cut short
         break;
-      default:
-        return std::nullopt;
+      default: return std::nullopt;
     }
   }
 }

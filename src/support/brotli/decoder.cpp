@@ -151,12 +151,9 @@ PrefixCode ReadSimplePrefixCode(BitReader& in, std::uint32_t alphabet_size) {
 // a fixed variable-length code of 2..4 bits.
 std::uint8_t ReadCodeLengthCodeLength(BitReader& in) {
   switch (in.Read(2)) {
-    case 0:
-      return 0;
-    case 1:
-      return 4;
-    case 2:
-      return 3;
+    case 0: return 0;
+    case 1: return 4;
+    case 2: return 3;
     default:
       if (in.ReadBit() == 0) return 2;
       return in.ReadBit() == 0 ? 1 : 5;
@@ -483,10 +480,10 @@ class Decoder {
       std::uint32_t command = command_codes[command_blocks.Next(in_)].Decode(in_);
       // The command symbol picks an insert-length code and a copy-length
       // code from one of eleven cells of 64 symbols.
-      static constexpr std::array<std::uint8_t, 11> kInsertBase = {
-          0, 0, 0, 0, 8, 8, 0, 16, 8, 16, 16};
-      static constexpr std::array<std::uint8_t, 11> kCopyBase = {
-          0, 8, 0, 8, 0, 8, 16, 0, 16, 8, 16};
+      static constexpr std::array<std::uint8_t, 11> kInsertBase = {0, 0,  0, 0,  8, 8,
+                                                                   0, 16, 8, 16, 16};
+      static constexpr std::array<std::uint8_t, 11> kCopyBase = {0,  8, 0,  8, 0, 8,
+                                                                 16, 0, 16, 8, 16};
       std::uint32_t cell = command >> 6;
       std::uint32_t insert_code = kInsertBase[cell] + ((command >> 3) & 7);
       std::uint32_t copy_code = kCopyBase[cell] + (command & 7);

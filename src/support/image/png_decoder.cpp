@@ -126,8 +126,7 @@ Result<void> CheckTransparency(const PngLayout& layout, std::span<const std::uin
     case kTrueColour:
       if (data.size() != 6) return Fail("invalid PNG transparency");
       return {};
-    default:
-      return Fail("a PNG transparency chunk for an image with alpha");
+    default: return Fail("a PNG transparency chunk for an image with alpha");
   }
 }
 

@@ -38,7 +38,11 @@ const Signature kSignatures[] = {
     {"application/zip", {0, "PK\x07\x08"}, {}},  // spanned archive
     {"application/gzip", {0, "\x1F\x8B\x08"}, {}},
     {"application/x-bzip2", {0, "BZh"}, {4, "1AY&SY"}},
-    {"application/x-xz", {0, "\xFD" "7zXZ\0"sv}, {}},
+    {"application/x-xz",
+     {0,
+      "\xFD"
+      "7zXZ\0"sv},
+     {}},
     {"application/zstd", {0, "\x28\xB5\x2F\xFD"}, {}},
     {"application/x-7z-compressed", {0, "7z\xBC\xAF\x27\x1C"}, {}},
     {"application/vnd.rar", {0, "Rar!\x1A\x07\x00"sv}, {}},
@@ -46,7 +50,11 @@ const Signature kSignatures[] = {
     {"application/x-tar", {257, "ustar"}, {}},
     // Executables
     {"application/wasm", {0, "\0asm"sv}, {}},
-    {"application/x-executable", {0, "\x7F" "ELF"}, {}},
+    {"application/x-executable",
+     {0,
+      "\x7F"
+      "ELF"},
+     {}},
     {kMachBinary, {0, "\xFE\xED\xFA\xCE"}, {}},
     {kMachBinary, {0, "\xFE\xED\xFA\xCF"}, {}},
     {kMachBinary, {0, "\xCE\xFA\xED\xFE"}, {}},
@@ -91,8 +99,12 @@ bool Matches(Bytes data, const Signature& signature) {
 
 uint32_t ReadBe16(Bytes data, size_t at) { return (uint32_t{data[at]} << 8) | data[at + 1]; }
 uint32_t ReadLe16(Bytes data, size_t at) { return (uint32_t{data[at + 1]} << 8) | data[at]; }
-uint32_t ReadBe32(Bytes data, size_t at) { return (ReadBe16(data, at) << 16) | ReadBe16(data, at + 2); }
-uint32_t ReadLe32(Bytes data, size_t at) { return (ReadLe16(data, at + 2) << 16) | ReadLe16(data, at); }
+uint32_t ReadBe32(Bytes data, size_t at) {
+  return (ReadBe16(data, at) << 16) | ReadBe16(data, at + 2);
+}
+uint32_t ReadLe32(Bytes data, size_t at) {
+  return (ReadLe16(data, at + 2) << 16) | ReadLe16(data, at);
+}
 
 std::string_view TextAt(Bytes data, size_t at, size_t length) {
   if (at > data.size() || data.size() - at < length) return {};
@@ -104,10 +116,15 @@ std::string_view TextAt(Bytes data, size_t at, size_t length) {
 std::optional<std::string_view> SniffBmp(Bytes data) {
   if (data.size() < 18 || !HasAt(data, {0, "BM"}) || ReadLe32(data, 6) != 0) return std::nullopt;
   switch (ReadLe32(data, 14)) {
-    case 12: case 16: case 40: case 52: case 56: case 64: case 108: case 124:
-      return "image/bmp";
-    default:
-      return std::nullopt;
+    case 12:
+    case 16:
+    case 40:
+    case 52:
+    case 56:
+    case 64:
+    case 108:
+    case 124: return "image/bmp";
+    default: return std::nullopt;
   }
 }
 
@@ -168,8 +185,8 @@ std::optional<std::string_view> MimeForBrand(std::string_view brand) {
   if (brand == "qt  ") return "video/quicktime";
   if (brand.starts_with("3gp")) return "video/3gpp";
   if (brand.starts_with("3g2")) return "video/3gpp2";
-  if (brand.starts_with("iso") || brand.starts_with("mp4") || brand == "mp71" ||
-      brand == "avc1" || brand == "dash" || brand == "M4V " || brand == "f4v ") {
+  if (brand.starts_with("iso") || brand.starts_with("mp4") || brand == "mp71" || brand == "avc1" ||
+      brand == "dash" || brand == "M4V " || brand == "f4v ") {
     return "video/mp4";
   }
   return std::nullopt;
@@ -244,8 +261,9 @@ std::optional<std::string_view> SniffOgg(Bytes data) {
 
 // The WHATWG HTML openers; each must be followed by a space or ">".
 constexpr std::array<std::string_view, 17> kHtmlOpeners = {
-    "<!DOCTYPE HTML", "<HTML", "<HEAD", "<SCRIPT", "<IFRAME", "<H1", "<DIV", "<FONT",  "<TABLE",
-    "<A",             "<STYLE", "<TITLE", "<B",     "<BODY",   "<BR", "<P",   "<!--",
+    "<!DOCTYPE HTML", "<HTML", "<HEAD",  "<SCRIPT", "<IFRAME", "<H1",   "<DIV", "<FONT",
+    "<TABLE",         "<A",    "<STYLE", "<TITLE",  "<B",      "<BODY", "<BR",  "<P",
+    "<!--",
 };
 
 bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
@@ -277,8 +295,8 @@ std::optional<std::string_view> SniffMarkup(Bytes data) {
 using Sniffer = std::optional<std::string_view> (*)(Bytes);
 
 constexpr Sniffer kSniffers[] = {
-    SniffBmp,   SniffIcon,           SniffTrueType, SniffCafeBabe, SniffIsoMedia,
-    SniffMatroska, SniffOgg, SniffMpegAudioFrame, SniffMarkup,
+    SniffBmp,      SniffIcon, SniffTrueType,       SniffCafeBabe, SniffIsoMedia,
+    SniffMatroska, SniffOgg,  SniffMpegAudioFrame, SniffMarkup,
 };
 
 }  // namespace

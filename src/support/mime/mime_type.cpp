@@ -7,9 +7,7 @@
 namespace pavo {
 namespace {
 
-bool IsHttpWhitespace(char c) {
-  return c == '\t' || c == '\n' || c == '\r' || c == ' ';
-}
+bool IsHttpWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
 bool IsTokenCodePoint(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {

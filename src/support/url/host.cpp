@@ -116,9 +116,7 @@ std::optional<Ipv6Address> ParseIpv6(std::string_view input) {
   std::optional<size_t> compress;
   size_t p = 0;
   const size_t n = input.size();
-  auto at = [&](size_t i) -> int {
-    return i < n ? static_cast<unsigned char>(input[i]) : kEof;
-  };
+  auto at = [&](size_t i) -> int { return i < n ? static_cast<unsigned char>(input[i]) : kEof; };
 
   if (at(p) == ':') {
     if (at(p + 1) != ':') return std::nullopt;
@@ -238,12 +236,24 @@ void SerializeIpv6(const Ipv6Address& address, std::string& out) {
 
 bool IsForbiddenHostCodePoint(int c) {
   switch (c) {
-    case 0x00: case '\t': case '\n': case '\r': case ' ': case '#': case '/':
-    case ':': case '<': case '>': case '?': case '@': case '[': case '\\':
-    case ']': case '^': case '|':
-      return true;
-    default:
-      return false;
+    case 0x00:
+    case '\t':
+    case '\n':
+    case '\r':
+    case ' ':
+    case '#':
+    case '/':
+    case ':':
+    case '<':
+    case '>':
+    case '?':
+    case '@':
+    case '[':
+    case '\\':
+    case ']':
+    case '^':
+    case '|': return true;
+    default: return false;
   }
 }
 
@@ -276,7 +286,7 @@ constexpr char32_t kDisallowed = 0xFFFFFFFE;
 // pass unchanged.
 char32_t MapDomainCodePoint(char32_t c) {
   if (c < 0x80) return static_cast<char32_t>(ToAsciiLower(static_cast<int>(c)));
-  if (c < 0xA0) return kDisallowed;  // C1 controls
+  if (c < 0xA0) return kDisallowed;          // C1 controls
   if (c == 0xA0 || c == 0x3000) return ' ';  // rejected later as forbidden
   if (c == 0xAD || c == 0x34F || c == 0x200B || c == 0x2060 || c == 0xFEFF ||
       (c >= 0x180B && c <= 0x180D) || (c >= 0xFE00 && c <= 0xFE0F) ||
@@ -291,10 +301,10 @@ char32_t MapDomainCodePoint(char32_t c) {
   if (c == 0x3002 || c == 0xFF0E || c == 0xFF61) return '.';
   if (c >= 0x1D400 && c <= 0x1D6A3) return 'a' + (c - 0x1D400) % 52 % 26;
   // Joiners need context checks this mapping does not make, so refuse them.
-  if ((c >= 0x200C && c <= 0x200F) || c == 0x2028 || c == 0x2029 ||
-      (c >= 0x202A && c <= 0x202E) || (c >= 0x2061 && c <= 0x206F) ||
-      (c >= 0xD800 && c <= 0xF8FF) || (c >= 0xFDD0 && c <= 0xFDEF) ||
-      (c >= 0xFFF9 && c <= 0xFFFD) || (c & 0xFFFE) == 0xFFFE || c >= 0xE0000) {
+  if ((c >= 0x200C && c <= 0x200F) || c == 0x2028 || c == 0x2029 || (c >= 0x202A && c <= 0x202E) ||
+      (c >= 0x2061 && c <= 0x206F) || (c >= 0xD800 && c <= 0xF8FF) ||
+      (c >= 0xFDD0 && c <= 0xFDEF) || (c >= 0xFFF9 && c <= 0xFFFD) || (c & 0xFFFE) == 0xFFFE ||
+      c >= 0xE0000) {
     return kDisallowed;
   }
   return c;

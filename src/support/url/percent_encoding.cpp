@@ -38,9 +38,8 @@ std::string EncodeUriComponent(std::string_view text) {
   for (char c : text) {
     const auto b = static_cast<uint8_t>(c);
     const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                            (b >= '0' && b <= '9') || b == '-' || b == '_' ||
-                            b == '.' || b == '!' || b == '~' || b == '*' ||
-                            b == '\'' || b == '(' || b == ')';
+                            (b >= '0' && b <= '9') || b == '-' || b == '_' || b == '.' ||
+                            b == '!' || b == '~' || b == '*' || b == '\'' || b == '(' || b == ')';
     if (unreserved) {
       out.push_back(c);
     } else {

@@ -118,9 +118,7 @@ std::optional<uint16_t> DefaultPort(std::string_view scheme) {
   return std::nullopt;
 }
 
-bool IsSingleDotSegment(std::string_view s) {
-  return s == "." || EqualsIgnoreAsciiCase(s, "%2e");
-}
+bool IsSingleDotSegment(std::string_view s) { return s == "." || EqualsIgnoreAsciiCase(s, "%2e"); }
 
 bool IsDoubleDotSegment(std::string_view s) {
   return s == ".." || EqualsIgnoreAsciiCase(s, ".%2e") || EqualsIgnoreAsciiCase(s, "%2e.") ||
@@ -535,8 +533,7 @@ Url UrlParser::Build(const UrlRecord& record) {
   Url url;
   std::string& href = url.href_;
   href.reserve(record.scheme.size() + record.username.size() + record.password.size() +
-               record.host.size() + record.path.size() +
-               (record.query ? record.query->size() : 0) +
+               record.host.size() + record.path.size() + (record.query ? record.query->size() : 0) +
                (record.fragment ? record.fragment->size() : 0) + 16);
   href += record.scheme;
   url.scheme_end_ = href.size();

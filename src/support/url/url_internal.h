@@ -25,8 +25,8 @@ constexpr std::array<uint8_t, 256> MakeEncodeTable() {
   auto add = [&table](std::string_view chars, uint8_t sets) {
     for (char c : chars) table[static_cast<uint8_t>(c)] |= sets;
   };
-  constexpr uint8_t kAll = kC0ControlSet | kFragmentSet | kQuerySet | kSpecialQuerySet |
-                           kPathSet | kUserinfoSet;
+  constexpr uint8_t kAll =
+      kC0ControlSet | kFragmentSet | kQuerySet | kSpecialQuerySet | kPathSet | kUserinfoSet;
   for (int c = 0; c < 0x20; ++c) table[c] = kAll;
   for (int c = 0x7F; c < 0x100; ++c) table[c] = kAll;
   // Each set below contains the ones before it, except that fragment and

@@ -15,23 +15,26 @@ enum class EncodeSet { kC0Control, kFragment, kQuery, kPath, kUserinfo };
 bool InEncodeSet(unsigned char b, EncodeSet set) {
   if (b < 0x20 || b > 0x7E) return true;
   switch (set) {
-    case EncodeSet::kC0Control:
-      return false;
-    case EncodeSet::kFragment:
-      return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`';
+    case EncodeSet::kC0Control: return false;
+    case EncodeSet::kFragment: return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`';
     case EncodeSet::kUserinfo:
       switch (b) {
-        case '/': case ':': case ';': case '=': case '@': case '[': case '\\': case ']': case '|':
-          return true;
-        default:
-          break;
+        case '/':
+        case ':':
+        case ';':
+        case '=':
+        case '@':
+        case '[':
+        case '\\':
+        case ']':
+        case '|': return true;
+        default: break;
       }
       [[fallthrough]];
     case EncodeSet::kPath:
       if (b == '?' || b == '^' || b == '`' || b == '{' || b == '}') return true;
       [[fallthrough]];
-    case EncodeSet::kQuery:
-      return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>';
+    case EncodeSet::kQuery: return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>';
   }
   return false;
 }
@@ -150,8 +153,8 @@ Result<std::string> CanonicalizePathname(std::string_view value) {
   // parse behind a "/-" of our own (the "-" keeps a leading ".." from being
   // read as a dot segment) and cut it off again.
   const bool leading_slash = value[0] == '/';
-  const std::string input = WithoutTabsAndNewlines(std::string(leading_slash ? "" : "/-") +
-                                                   std::string(value));
+  const std::string input =
+      WithoutTabsAndNewlines(std::string(leading_slash ? "" : "/-") + std::string(value));
   std::vector<std::string> path;
   std::string buffer;
   for (size_t i = input.empty() || input[0] != '/' ? 0 : 1; i <= input.size(); ++i) {

@@ -13,8 +13,9 @@ Result<UrlPatternComponent> UrlPatternComponent::Compile(std::string_view input,
   GeneratedRegExp generated = GenerateRegularExpression(*parts, options);
   Result<PatternRegExp> regexp = PatternRegExp::Compile(generated.source, options.ignore_case);
   if (!regexp.ok()) return Error{regexp.error()};
-  const bool has_regexp_groups = std::any_of(
-      parts->begin(), parts->end(), [](const Part& part) { return part.type == PartType::kRegexp; });
+  const bool has_regexp_groups = std::any_of(parts->begin(), parts->end(), [](const Part& part) {
+    return part.type == PartType::kRegexp;
+  });
   return UrlPatternComponent(GeneratePatternString(*parts, options), std::move(regexp.value()),
                              std::move(generated.names), has_regexp_groups);
 }

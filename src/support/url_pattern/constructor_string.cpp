@@ -154,8 +154,7 @@ class ConstructorStringParser {
         if (IsHashPrefix()) ChangeState(State::kHash, 1);
         break;
       case State::kHash:
-      case State::kDone:
-        break;
+      case State::kDone: break;
     }
     return {};
   }

@@ -20,14 +20,10 @@ std::string SegmentWildcardRegexp(const PatternOptions& options) {
 
 const char* ModifierText(PartModifier modifier) {
   switch (modifier) {
-    case PartModifier::kZeroOrMore:
-      return "*";
-    case PartModifier::kOptional:
-      return "?";
-    case PartModifier::kOneOrMore:
-      return "+";
-    case PartModifier::kNone:
-      break;
+    case PartModifier::kZeroOrMore: return "*";
+    case PartModifier::kOptional: return "?";
+    case PartModifier::kOneOrMore: return "+";
+    case PartModifier::kNone: break;
   }
   return "";
 }
@@ -56,9 +52,11 @@ class PatternParser {
           pending_fixed_value_ += prefix;
           prefix.clear();
         }
-        if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok()) return Error{added.error()};
+        if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok())
+          return Error{added.error()};
         const Token* modifier_token = TryConsumeModifier();
-        if (Result<void> added = AddPart(prefix, name_token, regexp_or_wildcard_token, "", modifier_token);
+        if (Result<void> added =
+                AddPart(prefix, name_token, regexp_or_wildcard_token, "", modifier_token);
             !added.ok()) {
           return Error{added.error()};
         }
@@ -84,7 +82,8 @@ class PatternParser {
         }
         continue;
       }
-      if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok()) return Error{added.error()};
+      if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok())
+        return Error{added.error()};
       if (TryConsume(TokenType::kEnd) == nullptr) {
         return Fail("unexpected '" + tokens_[index_].value + "' in pattern");
       }
@@ -265,14 +264,14 @@ GeneratedRegExp GenerateRegularExpression(const std::vector<Part>& parts,
     const std::string prefix = EscapeRegexpString(part.prefix);
     const std::string suffix = EscapeRegexpString(part.suffix);
     if (!repeating) {
-      result += "(?:" + prefix + "(" + regexp_value + ")" + suffix + ")" +
-                ModifierText(part.modifier);
+      result +=
+          "(?:" + prefix + "(" + regexp_value + ")" + suffix + ")" + ModifierText(part.modifier);
       continue;
     }
     // The prefix and suffix separate the repetitions but are not captured
     // around them.
-    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix + "(?:" +
-              regexp_value + "))*)" + suffix + ")";
+    result += "(?:" + prefix + "((?:" + regexp_value + ")(?:" + suffix + prefix +
+              "(?:" + regexp_value + "))*)" + suffix + ")";
     if (part.modifier == PartModifier::kZeroOrMore) result += "?";
   }
   result += "$";
@@ -344,11 +343,16 @@ std::string EscapePatternString(std::string_view input) {
   result.reserve(input.size());
   for (char c : input) {
     switch (c) {
-      case '+': case '*': case '?': case ':': case '{': case '}': case '(': case ')': case '\\':
-        result.push_back('\\');
-        break;
-      default:
-        break;
+      case '+':
+      case '*':
+      case '?':
+      case ':':
+      case '{':
+      case '}':
+      case '(':
+      case ')':
+      case '\\': result.push_back('\\'); break;
+      default: break;
     }
     result.push_back(c);
   }
@@ -360,12 +364,22 @@ std::string EscapeRegexpString(std::string_view input) {
   result.reserve(input.size());
   for (char c : input) {
     switch (c) {
-      case '.': case '+': case '*': case '?': case '^': case '$': case '{': case '}':
-      case '(': case ')': case '[': case ']': case '|': case '/': case '\\':
-        result.push_back('\\');
-        break;
-      default:
-        break;
+      case '.':
+      case '+':
+      case '*':
+      case '?':
+      case '^':
+      case '$':
+      case '{':
+      case '}':
+      case '(':
+      case ')':
+      case '[':
+      case ']':
+      case '|':
+      case '/':
+      case '\\': result.push_back('\\'); break;
+      default: break;
     }
     result.push_back(c);
   }

@@ -25,7 +25,7 @@ struct Part {
   PartType type = PartType::kFixedText;
   std::string value;  // fixed text, or the custom expression of kRegexp
   PartModifier modifier = PartModifier::kNone;
-  std::string name;   // the group name; numbered ("0", "1", ...) when unnamed
+  std::string name;  // the group name; numbered ("0", "1", ...) when unnamed
   std::string prefix;
   std::string suffix;
 };

@@ -77,14 +77,19 @@ CharSet CaseClosed(const CharSet& set) {
 CharSet DigitSet() { return {{'0', '9'}}; }
 CharSet WordSet() { return {{'0', '9'}, {'A', 'Z'}, {'_', '_'}, {'a', 'z'}}; }
 CharSet SpaceSet() {
-  return Normalized({{0x09, 0x0D}, {0x20, 0x20}, {0xA0, 0xA0}, {0x1680, 0x1680},
-                     {0x2000, 0x200A}, {0x2028, 0x2029}, {0x202F, 0x202F},
-                     {0x205F, 0x205F}, {0x3000, 0x3000}, {0xFEFF, 0xFEFF}});
+  return Normalized({{0x09, 0x0D},
+                     {0x20, 0x20},
+                     {0xA0, 0xA0},
+                     {0x1680, 0x1680},
+                     {0x2000, 0x200A},
+                     {0x2028, 0x2029},
+                     {0x202F, 0x202F},
+                     {0x205F, 0x205F},
+                     {0x3000, 0x3000},
+                     {0xFEFF, 0xFEFF}});
 }
 
-bool IsLineTerminator(char32_t c) {
-  return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029;
-}
+bool IsLineTerminator(char32_t c) { return c == '\n' || c == '\r' || c == 0x2028 || c == 0x2029; }
 
 bool IsWordChar(char32_t c, bool ignore_case) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_') {
@@ -96,42 +101,82 @@ bool IsWordChar(char32_t c, bool ignore_case) {
 
 bool IsSyntaxCharacter(char32_t c) {
   switch (c) {
-    case '^': case '$': case '\\': case '.': case '*': case '+': case '?':
-    case '(': case ')': case '[': case ']': case '{': case '}': case '|':
-      return true;
-    default:
-      return false;
+    case '^':
+    case '$':
+    case '\\':
+    case '.':
+    case '*':
+    case '+':
+    case '?':
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '|': return true;
+    default: return false;
   }
 }
 
 bool IsClassSetSyntaxCharacter(char32_t c) {
   switch (c) {
-    case '(': case ')': case '[': case ']': case '{': case '}': case '/':
-    case '-': case '\\': case '|':
-      return true;
-    default:
-      return false;
+    case '(':
+    case ')':
+    case '[':
+    case ']':
+    case '{':
+    case '}':
+    case '/':
+    case '-':
+    case '\\':
+    case '|': return true;
+    default: return false;
   }
 }
 
 bool IsClassSetReservedDoublePunctuator(char32_t c) {
   switch (c) {
-    case '&': case '!': case '#': case '$': case '%': case '*': case '+': case ',':
-    case '.': case ':': case ';': case '<': case '=': case '>': case '?': case '@':
-    case '^': case '`': case '~':
-      return true;
-    default:
-      return false;
+    case '&':
+    case '!':
+    case '#':
+    case '$':
+    case '%':
+    case '*':
+    case '+':
+    case ',':
+    case '.':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '?':
+    case '@':
+    case '^':
+    case '`':
+    case '~': return true;
+    default: return false;
   }
 }
 
 bool IsClassSetReservedPunctuator(char32_t c) {
   switch (c) {
-    case '&': case '-': case '!': case '#': case '%': case ',': case ':': case ';':
-    case '<': case '=': case '>': case '@': case '`': case '~':
-      return true;
-    default:
-      return false;
+    case '&':
+    case '-':
+    case '!':
+    case '#':
+    case '%':
+    case ',':
+    case ':':
+    case ';':
+    case '<':
+    case '=':
+    case '>':
+    case '@':
+    case '`':
+    case '~': return true;
+    default: return false;
   }
 }
 

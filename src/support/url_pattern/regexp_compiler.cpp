@@ -42,12 +42,8 @@ class CodeGenerator {
         Emit(i);
         return true;
       }
-      case Node::Kind::kAny:
-        Emit({Op::kAny, backward});
-        return true;
-      case Node::Kind::kSet:
-        Emit({Op::kSet, backward, false, node.set_index});
-        return true;
+      case Node::Kind::kAny: Emit({Op::kAny, backward}); return true;
+      case Node::Kind::kSet: Emit({Op::kSet, backward, false, node.set_index}); return true;
       case Node::Kind::kSequence:
         if (backward) {
           for (auto it = node.children.rbegin(); it != node.children.rend(); ++it) {
@@ -82,20 +78,11 @@ class CodeGenerator {
         Emit({Op::kSave, false, false, backward ? start : start + 1});
         return true;
       }
-      case Node::Kind::kRepeat:
-        return EmitRepeat(node, backward);
-      case Node::Kind::kAssertStart:
-        Emit({Op::kAssertStart});
-        return true;
-      case Node::Kind::kAssertEnd:
-        Emit({Op::kAssertEnd});
-        return true;
-      case Node::Kind::kWordBoundary:
-        Emit({Op::kWordBoundary});
-        return true;
-      case Node::Kind::kNotWordBoundary:
-        Emit({Op::kNotWordBoundary});
-        return true;
+      case Node::Kind::kRepeat: return EmitRepeat(node, backward);
+      case Node::Kind::kAssertStart: Emit({Op::kAssertStart}); return true;
+      case Node::Kind::kAssertEnd: Emit({Op::kAssertEnd}); return true;
+      case Node::Kind::kWordBoundary: Emit({Op::kWordBoundary}); return true;
+      case Node::Kind::kNotWordBoundary: Emit({Op::kNotWordBoundary}); return true;
       case Node::Kind::kLookaround: {
         const int look = Emit({Op::kLook, node.behind, node.negative});
         if (!EmitNode(*node.children[0], node.behind)) return false;

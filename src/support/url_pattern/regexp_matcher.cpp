@@ -114,9 +114,7 @@ class Matcher {
           stack_.push_back({false, inst.b, pos});
           pc = inst.a;
           break;
-        case Op::kJump:
-          pc = inst.a;
-          break;
+        case Op::kJump: pc = inst.a; break;
         case Op::kSave:
         case Op::kMark:
           SetSlot(inst.a, pos);
@@ -167,9 +165,7 @@ class Matcher {
           ok = BackreferenceMatches(inst, &pos);
           ++pc;
           break;
-        case Op::kMatch:
-          stack_.resize(base);
-          return true;
+        case Op::kMatch: stack_.resize(base); return true;
       }
       if (ok) continue;
       // Backtrack: undo slot writes until the most recent open alternative.

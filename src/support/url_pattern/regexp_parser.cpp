@@ -139,9 +139,7 @@ class Parser {
     int min = 0;
     int max = -1;
     switch (Peek()) {
-      case '*':
-        ++pos_;
-        break;
+      case '*': ++pos_; break;
       case '+':
         ++pos_;
         min = 1;
@@ -192,25 +190,23 @@ class Parser {
   NodePtr ParseAtom() {
     const char32_t c = Peek();
     switch (c) {
-      case '.':
-        ++pos_;
-        return MakeNode(Node::Kind::kAny);
-      case '(':
-        return ParseGroup();
+      case '.': ++pos_; return MakeNode(Node::Kind::kAny);
+      case '(': return ParseGroup();
       case '[': {
         CharSet set;
         if (!ParseClass(&set)) return nullptr;
         return SetNode(std::move(set));
       }
-      case '\\':
-        return ParseAtomEscape();
-      case '*': case '+': case '?': case '{':
-        return Error("nothing to repeat");
-      case ')': case ']': case '}': case '|':
-        return Error("lone quantifier brackets");
-      default:
-        ++pos_;
-        return CharNode(c);
+      case '\\': return ParseAtomEscape();
+      case '*':
+      case '+':
+      case '?':
+      case '{': return Error("nothing to repeat");
+      case ')':
+      case ']':
+      case '}':
+      case '|': return Error("lone quantifier brackets");
+      default: ++pos_; return CharNode(c);
     }
   }
 
@@ -305,20 +301,18 @@ class Parser {
     const char32_t c = Peek();
     CharSet base;
     switch (c) {
-      case 'd': case 'D':
-        base = DigitSet();
-        break;
-      case 's': case 'S':
-        base = SpaceSet();
-        break;
-      case 'w': case 'W':
+      case 'd':
+      case 'D': base = DigitSet(); break;
+      case 's':
+      case 'S': base = SpaceSet(); break;
+      case 'w':
+      case 'W':
         base = WordSet();
         if (ignore_case_) base = Union(std::move(base), {{0x17F, 0x17F}, {0x212A, 0x212A}});
         break;
-      case 'p': case 'P':
-        return Fail("Unicode property escapes are not supported");
-      default:
-        return false;
+      case 'p':
+      case 'P': return Fail("Unicode property escapes are not supported");
+      default: return false;
     }
     ++pos_;
     const bool negated = c == 'D' || c == 'S' || c == 'W';
@@ -360,8 +354,7 @@ class Parser {
         *value = static_cast<char32_t>(high * 16 + low);
         return true;
       }
-      case 'u':
-        return ParseUnicodeEscape(value);
+      case 'u': return ParseUnicodeEscape(value);
       default:
         if (IsSyntaxCharacter(c) || c == '/') {
           *value = c;
@@ -440,8 +433,8 @@ class Parser {
         CharSet operand;
         std::optional<char32_t> unused;
         if (!ParseClassSetOperand(&operand, &unused)) return false;
-        result = op == '&' ? Intersection(result, operand)
-                           : Intersection(result, Complement(operand));
+        result =
+            op == '&' ? Intersection(result, operand) : Intersection(result, Complement(operand));
       }
       if (Peek() != ']') return Fail("invalid set operation in character class");
       *out = std::move(result);
@@ -471,9 +464,7 @@ class Parser {
     return true;
   }
 
-  CharSet ClosedIfIgnoringCase(CharSet set) {
-    return ignore_case_ ? CaseClosed(set) : set;
-  }
+  CharSet ClosedIfIgnoringCase(CharSet set) { return ignore_case_ ? CaseClosed(set) : set; }
 
   // A nested class, a class escape or one character; `single` is set for
   // the last, which may start a range.

@@ -17,17 +17,17 @@ enum class Op : uint8_t {
   kChar,
   kAny,
   kSet,
-  kSplit,      // continue at a, or on failure at b
-  kJump,       // to a
-  kSave,       // slot a = position
-  kClear,      // slots [a, b) = unset
-  kMark,       // slot a = position (the start of a loop iteration)
-  kProgress,   // fail unless the position moved since slot a was marked
+  kSplit,     // continue at a, or on failure at b
+  kJump,      // to a
+  kSave,      // slot a = position
+  kClear,     // slots [a, b) = unset
+  kMark,      // slot a = position (the start of a loop iteration)
+  kProgress,  // fail unless the position moved since slot a was marked
   kAssertStart,
   kAssertEnd,
   kWordBoundary,
   kNotWordBoundary,
-  kLook,       // run the sub-program that follows; go on at a
+  kLook,  // run the sub-program that follows; go on at a
   kBackreference,
   kMatch,
 };

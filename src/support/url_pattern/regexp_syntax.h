@@ -34,15 +34,15 @@ struct Node {
   Kind kind;
   char32_t ch = 0;
   int set_index = -1;
-  int group = 0;             // kGroup: its number (0 = not capturing); kBackreference: target
-  std::string group_name;    // kBackreference written as \k<name>, until resolved
-  int min = 0;               // kRepeat
-  int max = -1;              // kRepeat; -1 = unbounded
-  bool greedy = true;        // kRepeat
-  int first_group = 0;       // kRepeat: the groups inside, [first_group, end_group)
+  int group = 0;           // kGroup: its number (0 = not capturing); kBackreference: target
+  std::string group_name;  // kBackreference written as \k<name>, until resolved
+  int min = 0;             // kRepeat
+  int max = -1;            // kRepeat; -1 = unbounded
+  bool greedy = true;      // kRepeat
+  int first_group = 0;     // kRepeat: the groups inside, [first_group, end_group)
   int end_group = 0;
-  bool behind = false;       // kLookaround
-  bool negative = false;     // kLookaround
+  bool behind = false;    // kLookaround
+  bool negative = false;  // kLookaround
   std::vector<std::unique_ptr<Node>> children;
 };
 using NodePtr = std::unique_ptr<Node>;

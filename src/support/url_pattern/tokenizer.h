@@ -21,7 +21,7 @@ enum class TokenType {
   kOtherModifier,  // "?" or "+"
   kAsterisk,       // "*"
   kEnd,
-  kInvalidChar,    // only under the lenient policy
+  kInvalidChar,  // only under the lenient policy
 };
 
 struct Token {

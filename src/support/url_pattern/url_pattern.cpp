@@ -115,9 +115,8 @@ Result<UrlPatternInit> ProcessInit(const UrlPatternInit& init, InitType type) {
     }
   }
 
-  auto process = [pattern](std::string_view value,
-                           Result<std::string> (*canonicalize)(std::string_view))
-      -> Result<std::string> {
+  auto process = [pattern](std::string_view value, Result<std::string> (*canonicalize)(
+                                                       std::string_view)) -> Result<std::string> {
     if (pattern) return std::string(value);
     return canonicalize(value);
   };
@@ -157,9 +156,9 @@ Result<UrlPatternInit> ProcessInit(const UrlPatternInit& init, InitType type) {
     std::string pathname = *init.pathname;
     // A relative pathname is resolved against the base URL's path.
     if (base && !base->has_opaque_path() && !IsAbsolutePathname(pathname, type)) {
-      const std::string base_path = pattern
-                                        ? url_pattern_internal::EscapePatternString(base->pathname())
-                                        : std::string(base->pathname());
+      const std::string base_path =
+          pattern ? url_pattern_internal::EscapePatternString(base->pathname())
+                  : std::string(base->pathname());
       const size_t slash = base_path.rfind('/');
       if (slash != std::string::npos) pathname = base_path.substr(0, slash + 1) + pathname;
     }

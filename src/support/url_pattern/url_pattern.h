@@ -43,8 +43,8 @@ class UrlPattern {
   bool Test(const UrlPatternInit& url) const;
 
   // The component values and group values of a match, or nullopt.
-  std::optional<UrlPatternResult> Exec(std::string_view url,
-                                       std::optional<std::string_view> base_url = std::nullopt) const;
+  std::optional<UrlPatternResult> Exec(
+      std::string_view url, std::optional<std::string_view> base_url = std::nullopt) const;
   std::optional<UrlPatternResult> Exec(const UrlPatternInit& url) const;
 
   // The normalized pattern of each component ("*" where anything goes).

@@ -51,19 +51,31 @@ TEST(WindowEvents, EachKindHasItsNamePayloadAndAim) {
       {Kind::kResized, true, "shell://resize", {{"width", 2560}, {"height", 1664}}, window},
       {Kind::kFocused, true, "shell://focus", nullptr, window},
       {Kind::kBlurred, true, "shell://blur", nullptr, window},
-      {Kind::kScaleChanged, true, "shell://scale-change",
-       {{"scaleFactor", 1.5}, {"size", {{"width", 2560}, {"height", 1664}}}}, window},
+      {Kind::kScaleChanged,
+       true,
+       "shell://scale-change",
+       {{"scaleFactor", 1.5}, {"size", {{"width", 2560}, {"height", 1664}}}},
+       window},
       {Kind::kThemeChanged, true, "shell://theme-changed", "dark", window},
       {Kind::kCloseRequested, true, "shell://close-requested", nullptr, window},
       {Kind::kDestroyed, true, "shell://destroyed", nullptr, window},
-      {Kind::kDragEntered, true, "shell://drag-enter",
-       {{"paths", paths}, {"position", position}}, any_label},
+      {Kind::kDragEntered,
+       true,
+       "shell://drag-enter",
+       {{"paths", paths}, {"position", position}},
+       any_label},
       {Kind::kDragOver, true, "shell://drag-over", {{"position", position}}, any_label},
-      {Kind::kDropped, true, "shell://drag-drop", {{"paths", paths}, {"position", position}},
+      {Kind::kDropped,
+       true,
+       "shell://drag-drop",
+       {{"paths", paths}, {"position", position}},
        any_label},
       {Kind::kDragLeft, true, "shell://drag-leave", nullptr, any_label},
-      {Kind::kDragEntered, false, "shell://drag-enter",
-       {{"paths", paths}, {"position", position}}, window},
+      {Kind::kDragEntered,
+       false,
+       "shell://drag-enter",
+       {{"paths", paths}, {"position", position}},
+       window},
       {Kind::kDragLeft, false, "shell://drag-leave", nullptr, window},
   };
   for (const Case& c : cases) {
@@ -104,10 +116,9 @@ TEST_F(WindowEventsTest, ResizeOfMainReachesWindowAndAnyListenersOnly) {
   auto ids = Listen("shell://resize", {EventTarget::Window("main"), EventTarget::Webview("main"),
                                        EventTarget::Any()});
   EXPECT_EQ(EmitWindowEvent(*events_, *webviews_, Event(Kind::kResized)), CloseDecision::kClose);
-  EXPECT_EQ(main_->scripts(),
-            (std::vector<std::string>{EventDeliveryScript(
-                "shell://resize", R"({"height":1664,"width":2560})",
-                std::vector<EventId>{ids[0], ids[2]})}));
+  EXPECT_EQ(main_->scripts(), (std::vector<std::string>{EventDeliveryScript(
+                                  "shell://resize", R"({"height":1664,"width":2560})",
+                                  std::vector<EventId>{ids[0], ids[2]})}));
 }
 
 TEST_F(WindowEventsTest, DragEventsOfAWebviewWindowReachItsWebviewListener) {
@@ -143,10 +154,9 @@ TEST_F(WindowEventsTest, CloseListenerOfTheWindowHoldsTheCloseAndBothHearIt) {
     const EventId id = Listen("shell://close-requested", {c.target})[0];
     const bool hears = c.target.kind != EventTarget::Kind::kWebview;
     EXPECT_EQ(EmitWindowEvent(*events_, *webviews_, Event(Kind::kCloseRequested)), c.decision);
-    EXPECT_EQ(main_->scripts(),
-              (std::vector<std::string>{EventDeliveryScript(
-                  "shell://close-requested", "null",
-                  hears ? std::vector<EventId>{id} : std::vector<EventId>{})}));
+    EXPECT_EQ(main_->scripts(), (std::vector<std::string>{EventDeliveryScript(
+                                    "shell://close-requested", "null",
+                                    hears ? std::vector<EventId>{id} : std::vector<EventId>{})}));
     events_->Unlisten("main", "shell://close-requested", id);
   }
 }
@@ -196,10 +206,10 @@ TEST_F(WindowEventsTest, CompiledPermissionsLeavePagesUntouched) {
     request.headers.Set("Origin", "https://app.pavo.example");
     request.headers.Set("Shell-Callback", "1");
     request.headers.Set("Shell-Error", "2");
-    const std::string body = json{{"event", event},
-                                  {"target", {{"kind", "WebviewWindow"}, {"label", "main"}}},
-                                  {"handler", 3}}
-                                 .dump();
+    const std::string body = json{
+        {"event", event},
+        {"target", {{"kind", "WebviewWindow"}, {"label", "main"}}},
+        {"handler", 3}}.dump();
     request.body.assign(body.begin(), body.end());
     std::vector<std::string> answers;
     transport.HandleInvokeRequest(request, "main", [&](HttpResponse response) {

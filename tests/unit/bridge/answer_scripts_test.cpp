@@ -105,17 +105,19 @@ TEST(ResponseChannel, SendsSmallBodiesInlineAndQueuesLargeOnes) {
       const std::string data_id = std::to_string(next_id + 1);
       EXPECT_EQ(script,
                 "window.__SHELL_INTERNALS__.invoke('plugin:__SHELL_CHANNEL__|fetch', null, "
-                "{ headers: { 'Shell-Channel-Id': '" + data_id + "' } })"
-                ".then((response) => window.__SHELL_INTERNALS__.runCallback(9, response))"
-                ".catch(console.error)");
+                "{ headers: { 'Shell-Channel-Id': '" +
+                    data_id +
+                    "' } })"
+                    ".then((response) => window.__SHELL_INTERNALS__.runCallback(9, response))"
+                    ".catch(console.error)");
       auto stored = queue.Take(next_id + 1);
       ASSERT_TRUE(stored.has_value());
       EXPECT_EQ(Flatten(*stored), Flatten(c.body));
     } else {
-      std::string value = std::holds_alternative<JsonText>(c.body)
-                              ? std::get<JsonText>(c.body).text
-                              : "new Uint8Array(" + ByteArrayJson(std::get<RawBytes>(c.body)) +
-                                    ").buffer";
+      std::string value =
+          std::holds_alternative<JsonText>(c.body)
+              ? std::get<JsonText>(c.body).text
+              : "new Uint8Array(" + ByteArrayJson(std::get<RawBytes>(c.body)) + ").buffer";
       EXPECT_EQ(script, RunCallbackScript(9, value));
       EXPECT_FALSE(queue.Take(next_id + 1).has_value());
     }

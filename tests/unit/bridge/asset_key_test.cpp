@@ -16,7 +16,7 @@ const KeyCase kRelativeAndRooted[] = {
     {"a/b.html", "/a/b.html"},
     {"/index.html", "/index.html"},
     {"\\a\\b", "/a/b"},
-    {"a/b/", "/a/b"},    // a trailing separator is no component
+    {"a/b/", "/a/b"},         // a trailing separator is no component
     {"a//b\\\\c", "/a/b/c"},  // nor is an empty one
     {"", "/"},
     {"/", "/"},
@@ -50,7 +50,7 @@ const KeyCase kPrefixes[] = {
     {"\\\\server\\share", "\\\\server\\share"},
     {"//server/share/x", "//server/share/x"},  // "/" counts as "\" in a share prefix
     {"\\/server/share\\x", "\\/server/share/x"},
-    {"\\\\server", "/server"},       // no share: just separators
+    {"\\\\server", "/server"},         // no share: just separators
     {"\\\\server\\\\x", "/server/x"},  // empty share: likewise
     {"\\\\.\\COM1\\x", "\\\\.\\COM1/x"},
     {"//./pipe/x", "//./pipe/x"},

@@ -127,8 +127,8 @@ TEST_F(AuthorizerTest, ChannelFetchServesAStoredBodyOnceFromEitherOrigin) {
 TEST_F(AuthorizerTest, AWrongKeyGetsNoAnswerAndOneLineNamingOnlyTheReceivedKey) {
   Authorizer authorizer = MakeAuthorizer(bridge_test::CompiledPermissions());
   const std::string real_key(bridge_test::TestKey().text());
-  const std::string keys[] = {"", "wrong-key-0123456789", real_key.substr(0, 19),
-                              real_key + "x", "two\nlines"};
+  const std::string keys[] = {"", "wrong-key-0123456789", real_key.substr(0, 19), real_key + "x",
+                              "two\nlines"};
   for (const std::string& key : keys) {
     SCOPED_TRACE(key);
     for (const char* command : {"plugin:__SHELL_CHANNEL__|fetch", "plugin:window|close"}) {
@@ -179,8 +179,7 @@ TEST_F(AuthorizerTest, GrantedCommandsReachTheirFamilyOrAreReportedMissing) {
 }
 
 TEST_F(AuthorizerTest, AFamilyReceivesTheBareCommandWithGrantsHeadersAndPayload) {
-  Authorizer authorizer =
-      MakeAuthorizer(Granting({"plugin:window|close"}, GrantContext::Local()));
+  Authorizer authorizer = MakeAuthorizer(Granting({"plugin:window|close"}, GrantContext::Local()));
   window_->answer = InvokeResponse::Json(true);
   InvokeRequest request = MakeRequest("plugin:window|close", kLocal);
   request.headers.Set("X-Test", "1");
@@ -196,8 +195,7 @@ TEST_F(AuthorizerTest, AFamilyReceivesTheBareCommandWithGrantsHeadersAndPayload)
 }
 
 TEST_F(AuthorizerTest, AFamilyMayKeepTheResponderToAnswerLater) {
-  Authorizer authorizer =
-      MakeAuthorizer(Granting({"plugin:window|close"}, GrantContext::Local()));
+  Authorizer authorizer = MakeAuthorizer(Granting({"plugin:window|close"}, GrantContext::Local()));
   Outcome outcome = Run(authorizer, MakeRequest("plugin:window|close", kLocal));
   EXPECT_FALSE(outcome.answered);
   EXPECT_EQ(window_->seen, std::vector<std::string>{"close"});

@@ -18,21 +18,31 @@ struct ExtensionCase {
 };
 
 const ExtensionCase kExtensions[] = {
-    {"a.css", "text/css"},        {"a.less", "text/css"},
-    {"a.sass", "text/css"},       {"a.styl", "text/css"},
-    {"a.csv", "text/csv"},        {"a.html", "text/html"},
+    {"a.css", "text/css"},
+    {"a.less", "text/css"},
+    {"a.sass", "text/css"},
+    {"a.styl", "text/css"},
+    {"a.csv", "text/csv"},
+    {"a.html", "text/html"},
     {"favicon.ico", "image/vnd.microsoft.icon"},
-    {"app.js", "text/javascript"}, {"app.mjs", "text/javascript"},
-    {"a.json", "application/json"}, {"a.jsonld", "application/ld+json"},
-    {"a.mp4", "video/mp4"},       {"a.bin", "application/octet-stream"},
-    {"a.rtf", "application/rtf"}, {"logo.svg", "image/svg+xml"},
+    {"app.js", "text/javascript"},
+    {"app.mjs", "text/javascript"},
+    {"a.json", "application/json"},
+    {"a.jsonld", "application/ld+json"},
+    {"a.mp4", "video/mp4"},
+    {"a.bin", "application/octet-stream"},
+    {"a.rtf", "application/rtf"},
+    {"logo.svg", "image/svg+xml"},
     {"a.txt", "text/plain"},
     // Anything else, including no extension at all, is HTML.
-    {"a.png", "text/html"},       {"README", "text/html"},
-    {"js", "text/javascript"},    // no ".": the whole path is the extension
-    {"a.JS", "text/html"},        // extensions compare exactly
-    {"a.tar.gz", "text/html"},    {"dir.css/page", "text/html"},
-    {"a.", "text/html"},          {"", "text/html"},
+    {"a.png", "text/html"},
+    {"README", "text/html"},
+    {"js", "text/javascript"},  // no ".": the whole path is the extension
+    {"a.JS", "text/html"},      // extensions compare exactly
+    {"a.tar.gz", "text/html"},
+    {"dir.css/page", "text/html"},
+    {"a.", "text/html"},
+    {"", "text/html"},
 };
 
 TEST(ContentType, ExtensionTable) {

@@ -15,8 +15,8 @@ TEST(CustomHeaders, ValueShapes) {
   EXPECT_EQ(HeaderValueText(std::string("same-origin")), "same-origin");
   EXPECT_EQ(HeaderValueText(std::vector<std::string>{"GET", "POST", "PUT"}), "GET, POST, PUT");
   EXPECT_EQ(HeaderValueText(std::vector<std::string>{}), "");
-  EXPECT_EQ(HeaderValueText(std::map<std::string, std::string>{{"camera", "()"},
-                                                               {"geolocation", "(self)"}}),
+  EXPECT_EQ(HeaderValueText(
+                std::map<std::string, std::string>{{"camera", "()"}, {"geolocation", "(self)"}}),
             "camera (); geolocation (self)");
 }
 
@@ -59,8 +59,7 @@ TEST(CustomHeaders, OnlyConfiguredOnesAppear) {
   CustomHeaders headers;
   headers.x_content_type_options = std::string("nosniff");
   headers.access_control_max_age = std::string("5");
-  const Entries expected = {{"Access-Control-Max-Age", "5"},
-                            {"X-Content-Type-Options", "nosniff"}};
+  const Entries expected = {{"Access-Control-Max-Age", "5"}, {"X-Content-Type-Options", "nosniff"}};
   EXPECT_EQ(CustomHeaderEntries(headers), expected);
 }
 

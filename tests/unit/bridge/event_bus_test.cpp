@@ -15,8 +15,7 @@ namespace {
 using bridge_test::RecordingWebview;
 using nlohmann::json;
 
-std::string Delivery(std::string_view event, std::string_view payload,
-                     std::vector<EventId> ids) {
+std::string Delivery(std::string_view event, std::string_view payload, std::vector<EventId> ids) {
   return EventDeliveryScript(event, payload, ids);
 }
 
@@ -64,22 +63,25 @@ TEST_F(EventBusTest, EmissionsReachTheMatchingListenersInRecordOrder) {
     std::vector<EventId> ids;
   };
   const Case cases[] = {
-      {"to window main", [&] { return bus_.EmitToWindow("main", "shell://resize", &payload); },
+      {"to window main",
+       [&] { return bus_.EmitToWindow("main", "shell://resize", &payload); },
        {0, 2, 3}},
       {"to AnyLabel main",
        [&] { return bus_.EmitTo(EventTarget::AnyLabel("main"), "shell://resize", &payload); },
        {0, 1, 2, 3}},
-      {"to all", [&] { return bus_.EmitToAll("shell://resize", &payload); },
+      {"to all", [&] { return bus_.EmitToAll("shell://resize", &payload); }, {0, 1, 2, 3, 4, 5, 6}},
+      {"to Any",
+       [&] { return bus_.EmitTo(EventTarget::Any(), "shell://resize", &payload); },
        {0, 1, 2, 3, 4, 5, 6}},
-      {"to Any", [&] { return bus_.EmitTo(EventTarget::Any(), "shell://resize", &payload); },
-       {0, 1, 2, 3, 4, 5, 6}},
-      {"to App", [&] { return bus_.EmitTo(EventTarget::App(), "shell://resize", &payload); },
+      {"to App",
+       [&] { return bus_.EmitTo(EventTarget::App(), "shell://resize", &payload); },
        {2, 6}},
       {"to Webview main",
        [&] { return bus_.EmitTo(EventTarget::Webview("main"), "shell://resize", &payload); },
        {1, 2, 3}},
       {"to window other",
-       [&] { return bus_.EmitToWindow("other", "shell://resize", &payload); }, {2, 4}},
+       [&] { return bus_.EmitToWindow("other", "shell://resize", &payload); },
+       {2, 4}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -31,7 +31,10 @@ TEST(EventName, FollowsTheCharacterRule) {
       {"no-break space", "a\u00a0b", false},
       {"emoji", "a\U0001F600", false},
       {"invalid UTF-8", "caf\xe9", false},
-      {"overlong slash", "a\xc0\xaf" "b", false},
+      {"overlong slash",
+       "a\xc0\xaf"
+       "b",
+       false},
       {"encoded surrogate", "\xed\xa0\x80", false},
       {"truncated sequence", "\xe4\xba", false},
   };

@@ -16,11 +16,17 @@ TEST(EventScripts, DeliveryScriptHasTheFixedForm) {
     const char* script;
   };
   const Case cases[] = {
-      {"two listeners", "shell://resize", R"({"width":800,"height":600})", {3, 4294967295u},
+      {"two listeners",
+       "shell://resize",
+       R"({"width":800,"height":600})",
+       {3, 4294967295u},
        "(function () { const fn = window['__internal_unstable_listeners_function_id__']; "
        "fn && fn({event: 'shell://resize', payload: {\"width\":800,\"height\":600}}, "
        "[3,4294967295]) })()"},
-      {"no listener matched", "shell://close-requested", "null", {},
+      {"no listener matched",
+       "shell://close-requested",
+       "null",
+       {},
        "(function () { const fn = window['__internal_unstable_listeners_function_id__']; "
        "fn && fn({event: 'shell://close-requested', payload: null}, []) })()"},
   };

@@ -77,16 +77,21 @@ TEST(EventTarget, AimReachesListeners) {
   };
   const Case cases[] = {
       {"Any", EventTarget::Any(), {true, true, true, true, true, true, true, true}},
-      {"AnyLabel main", EventTarget::AnyLabel("main"),
+      {"AnyLabel main",
+       EventTarget::AnyLabel("main"),
        {true, false, false, true, true, true, false, false}},
       {"App", EventTarget::App(), {true, false, true, false, false, false, false, false}},
-      {"Window main", EventTarget::Window("main"),
+      {"Window main",
+       EventTarget::Window("main"),
        {true, false, false, true, false, true, false, false}},
-      {"Webview main", EventTarget::Webview("main"),
+      {"Webview main",
+       EventTarget::Webview("main"),
        {true, false, false, false, true, true, false, false}},
-      {"WebviewWindow main", EventTarget::WebviewWindow("main"),
+      {"WebviewWindow main",
+       EventTarget::WebviewWindow("main"),
        {true, false, false, true, true, true, false, false}},
-      {"Window other", EventTarget::Window("other"),
+      {"Window other",
+       EventTarget::Window("other"),
        {true, false, false, false, false, false, true, false}},
   };
   for (const Case& c : cases) {

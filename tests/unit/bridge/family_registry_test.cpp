@@ -74,7 +74,9 @@ TEST(Responder, AnswersAtMostOnceAndNothingWhenDropped) {
     responder.Respond(InvokeResponse::Json(nullptr));  // NOLINT(bugprone-use-after-move)
   }
   EXPECT_EQ(answers, 1);
-  { Responder dropped([&](InvokeResponse) { ++answers; }); }
+  {
+    Responder dropped([&](InvokeResponse) { ++answers; });
+  }
   EXPECT_EQ(answers, 1);
 }
 

@@ -28,8 +28,8 @@ std::string BodyText(const HttpResponse& response) {
 
 class InvokeTransportTest : public ::testing::Test {
  protected:
-  explicit InvokeTransportTest(std::shared_ptr<PermissionSet> permissions =
-                                   bridge_test::CompiledPermissions())
+  explicit InvokeTransportTest(
+      std::shared_ptr<PermissionSet> permissions = bridge_test::CompiledPermissions())
       : transport_(bridge_test::TestKey(), std::move(permissions), families_, queue_, webviews_,
                    PlatformFacts::Windows()) {
     families_->Register(std::make_unique<ChannelFamily>(queue_));
@@ -59,10 +59,14 @@ class InvokeTransportTest : public ::testing::Test {
   static std::string EncodeCommand(std::string_view command) {
     std::string encoded;
     for (char c : command) {
-      if (c == ':') encoded += "%3A";
-      else if (c == '|') encoded += "%7C";
-      else if (c == ' ') encoded += "%20";
-      else encoded += c;
+      if (c == ':')
+        encoded += "%3A";
+      else if (c == '|')
+        encoded += "%7C";
+      else if (c == ' ')
+        encoded += "%20";
+      else
+        encoded += c;
     }
     return encoded;
   }
@@ -87,10 +91,18 @@ struct EndpointCase {
 TEST_F(InvokeTransportTest, AnswersMethodsLabelsAndBadRequestsBeforeAuthorizing) {
   const Headers text{{"Content-Type", "text/plain"}, kAllowOrigin, kExposeHeaders};
   const EndpointCase cases[] = {
-      {"preflight", "OPTIONS", "main", 200,
-       {{"Access-Control-Allow-Headers", "*"}, kAllowOrigin, kExposeHeaders}, ""},
-      {"preflight for an unknown web view", "OPTIONS", "gone", 200,
-       {{"Access-Control-Allow-Headers", "*"}, kAllowOrigin, kExposeHeaders}, ""},
+      {"preflight",
+       "OPTIONS",
+       "main",
+       200,
+       {{"Access-Control-Allow-Headers", "*"}, kAllowOrigin, kExposeHeaders},
+       ""},
+      {"preflight for an unknown web view",
+       "OPTIONS",
+       "gone",
+       200,
+       {{"Access-Control-Allow-Headers", "*"}, kAllowOrigin, kExposeHeaders},
+       ""},
       {"GET", "GET", "main", 405, text, "only POST and OPTIONS are allowed"},
       {"lower-case post", "post", "main", 405, text, "only POST and OPTIONS are allowed"},
       {"unknown web view", "POST", "gone", 500, text, "failed to acquire webview reference"},
@@ -122,11 +134,10 @@ TEST_F(InvokeTransportTest, AnswersARefusalAsAnErrorValue) {
   auto answers = Send(Post("plugin:window|set_title"));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0].status, 200);
-  EXPECT_EQ(answers[0].headers.entries(),
-            (Headers{{"Shell-Response", "error"},
-                     {"Content-Type", "application/json"},
-                     kAllowOrigin,
-                     kExposeHeaders}));
+  EXPECT_EQ(answers[0].headers.entries(), (Headers{{"Shell-Response", "error"},
+                                                   {"Content-Type", "application/json"},
+                                                   kAllowOrigin,
+                                                   kExposeHeaders}));
   EXPECT_EQ(BodyText(answers[0]), "\"Command plugin:window|set_title not allowed by ACL\"");
 }
 
@@ -176,20 +187,32 @@ struct AnswerCase {
 
 TEST(InvokeAnswer, SetsResponseKindContentTypeAndCorsHeadersLast) {
   const AnswerCase cases[] = {
-      {"ok JSON", InvokeResponse::JsonTextOf("{\"a\":1}"),
-       {{"Shell-Response", "ok"}, {"Content-Type", "application/json"}, kAllowOrigin,
+      {"ok JSON",
+       InvokeResponse::JsonTextOf("{\"a\":1}"),
+       {{"Shell-Response", "ok"},
+        {"Content-Type", "application/json"},
+        kAllowOrigin,
         kExposeHeaders},
        "{\"a\":1}"},
-      {"ok bytes", InvokeResponse::Bytes({0, 255}),
-       {{"Shell-Response", "ok"}, {"Content-Type", "application/octet-stream"}, kAllowOrigin,
+      {"ok bytes",
+       InvokeResponse::Bytes({0, 255}),
+       {{"Shell-Response", "ok"},
+        {"Content-Type", "application/octet-stream"},
+        kAllowOrigin,
         kExposeHeaders},
        std::string("\0\xff", 2)},
-      {"error", InvokeResponse::Error("no"),
-       {{"Shell-Response", "error"}, {"Content-Type", "application/json"}, kAllowOrigin,
+      {"error",
+       InvokeResponse::Error("no"),
+       {{"Shell-Response", "error"},
+        {"Content-Type", "application/json"},
+        kAllowOrigin,
         kExposeHeaders},
        "\"no\""},
-      {"error object", InvokeResponse::Error(json{{"code", 1}}),
-       {{"Shell-Response", "error"}, {"Content-Type", "application/json"}, kAllowOrigin,
+      {"error object",
+       InvokeResponse::Error(json{{"code", 1}}),
+       {{"Shell-Response", "error"},
+        {"Content-Type", "application/json"},
+        kAllowOrigin,
         kExposeHeaders},
        "{\"code\":1}"},
   };
@@ -247,11 +270,20 @@ TEST_F(InvokeTransportTest, PostedMessagesAreAuthorizedAgainstTheSenderUrl) {
   json wrong_key = Message("plugin:__SHELL_CHANNEL__|fetch");
   wrong_key["__SHELL_INVOKE_KEY__"] = "wrong";
   const Row rows[] = {
-      {"remote refusal", Message("plugin:window|set_title"), "main", "https://app.pavo.example/",
+      {"remote refusal",
+       Message("plugin:window|set_title"),
+       "main",
+       "https://app.pavo.example/",
        {RunCallbackScript(12, "\"Command plugin:window|set_title not allowed by ACL\"")}},
-      {"local application command", Message("do_something"), "main", "https://shell.localhost/",
+      {"local application command",
+       Message("do_something"),
+       "main",
+       "https://shell.localhost/",
        {RunCallbackScript(12, "\"Command do_something not found\"")}},
-      {"remote application command", Message("do_something"), "main", "https://app.pavo.example/",
+      {"remote application command",
+       Message("do_something"),
+       "main",
+       "https://app.pavo.example/",
        {RunCallbackScript(12, "\"Command do_something not allowed by ACL\"")}},
       {"wrong key", wrong_key, "main", "https://shell.localhost/", {}},
       {"unknown web view", Message("do_something"), "gone", "https://shell.localhost/", {}},

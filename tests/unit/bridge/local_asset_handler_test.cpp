@@ -177,8 +177,7 @@ struct LookupCase {
 const LookupCase kLookups[] = {
     {"shell://localhost/about.html", "<!doctype html><p>about __SHELL_SCRIPT_NONCE__</p>",
      "text/html"},
-    {"shell://localhost/about", "<!doctype html><p>about __SHELL_SCRIPT_NONCE__</p>",
-     "text/html"},
+    {"shell://localhost/about", "<!doctype html><p>about __SHELL_SCRIPT_NONCE__</p>", "text/html"},
     {"shell://localhost/docs", "<!doctype html><p>docs</p>", "text/html"},
     {"shell://localhost/docs/", "<!doctype html><p>docs</p>", "text/html"},
     {"shell://localhost/docs%5Cindex.html", "<!doctype html><p>docs</p>", "text/html"},
@@ -252,10 +251,10 @@ const HeaderList kCustomHeaderEntries = {
 
 // Global hashes apply to every page; page hashes to the page that answered.
 AssetTable SiteWithHashes() {
-  return AssetTable(Site().files, {{CspHash::Kind::kScript, "'sha256-global'"}},
-                    {{"/index.html",
-                      {{CspHash::Kind::kStyle, "'sha256-style'"},
-                       {CspHash::Kind::kScript, "'sha256-page'"}}}});
+  return AssetTable(
+      Site().files, {{CspHash::Kind::kScript, "'sha256-global'"}},
+      {{"/index.html",
+        {{CspHash::Kind::kStyle, "'sha256-style'"}, {CspHash::Kind::kScript, "'sha256-page'"}}}});
 }
 
 std::vector<std::string> NoncesIn(const std::string& html) {
@@ -298,11 +297,11 @@ TEST_F(LocalAssetHandlerTest, PolicyCustomHeadersAndHashes) {
     HeaderList expected = kCustomHeaderEntries;
     expected.emplace_back("Access-Control-Allow-Origin", "https://app.example");
     expected.emplace_back("Content-Type", "text/html");
-    expected.emplace_back(
-        "Content-Security-Policy",
-        "default-src 'self'; img-src data:; script-src 'self' 'nonce-" + nonces[0] +
-            "' 'nonce-" + nonces[2] + "' 'sha256-global' 'sha256-page'; style-src 'self' 'nonce-" +
-            nonces[1] + "' 'sha256-style'");
+    expected.emplace_back("Content-Security-Policy",
+                          "default-src 'self'; img-src data:; script-src 'self' 'nonce-" +
+                              nonces[0] + "' 'nonce-" + nonces[2] +
+                              "' 'sha256-global' 'sha256-page'; style-src 'self' 'nonce-" +
+                              nonces[1] + "' 'sha256-style'");
     EXPECT_EQ(response.headers.entries(), expected);
   }
 }

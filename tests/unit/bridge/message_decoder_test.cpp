@@ -49,18 +49,27 @@ TEST(DecodePostedMessage, TreatsOptionsAsOptional) {
       {"no options", [](json& m) { m.erase("options"); }, {}, false},
       {"null options", [](json& m) { m["options"] = nullptr; }, {}, false},
       {"empty options", [](json& m) { m["options"] = json::object(); }, {}, false},
-      {"flag false", [](json& m) { m["options"]["customProtocolIpcBlocked"] = false; },
-       {{"X-One", "1"}}, false},
-      {"headers without flag", [](json& m) { m["options"].erase("customProtocolIpcBlocked"); },
-       {{"X-One", "1"}}, false},
+      {"flag false",
+       [](json& m) { m["options"]["customProtocolIpcBlocked"] = false; },
+       {{"X-One", "1"}},
+       false},
+      {"headers without flag",
+       [](json& m) { m["options"].erase("customProtocolIpcBlocked"); },
+       {{"X-One", "1"}},
+       false},
       {"unsendable header names and values are dropped",
        [](json& m) {
-         m["options"]["headers"] = {{"bad name", "1"}, {"", "2"}, {"X-Ok", "3"}, {"X-Cr", "a\r\nb"}};
+         m["options"]["headers"] = {
+             {"bad name", "1"}, {"", "2"}, {"X-Ok", "3"}, {"X-Cr", "a\r\nb"}};
        },
-       {{"X-Ok", "3"}}, true},
+       {{"X-Ok", "3"}},
+       true},
       {"an Origin header does not change the origin",
-       [](json& m) { m["options"]["headers"] = {{"Origin", "https://shell.localhost"}}; },
-       {{"Origin", "https://shell.localhost"}}, true},
+       [](json& m) {
+         m["options"]["headers"] = {{"Origin", "https://shell.localhost"}};
+       },
+       {{"Origin", "https://shell.localhost"}},
+       true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -95,7 +104,10 @@ TEST(DecodePostedMessage, RejectsMalformedMessages) {
       {"callback as text", [](json& m) { m["callback"] = "5"; }, "callback"},
       {"error id null", [](json& m) { m["error"] = nullptr; }, "error"},
       {"options not an object", [](json& m) { m["options"] = 1; }, "options"},
-      {"header value not text", [](json& m) { m["options"]["headers"] = {{"X", 1}}; },
+      {"header value not text",
+       [](json& m) {
+         m["options"]["headers"] = {{"X", 1}};
+       },
        "headers"},
       {"headers not an object", [](json& m) { m["options"]["headers"] = "x"; }, "headers"},
       {"flag not a boolean", [](json& m) { m["options"]["customProtocolIpcBlocked"] = 1; },

@@ -181,12 +181,12 @@ TEST_F(TransportDepthTest, PostedMessageGetsTheConsoleErrorScript) {
   for (const auto& c : DepthCases()) {
     SCOPED_TRACE(c.name);
     webview_->Clear();
-    const std::string text = json{{"cmd", "plugin:event|emit"},
-                                  {"callback", 1},
-                                  {"error", 2},
-                                  {"__SHELL_INVOKE_KEY__", bridge_test::TestKey().text()},
-                                  {"payload", nullptr}}
-                                 .dump();
+    const std::string text = json{
+        {"cmd", "plugin:event|emit"},
+        {"callback", 1},
+        {"error", 2},
+        {"__SHELL_INVOKE_KEY__", bridge_test::TestKey().text()},
+        {"payload", nullptr}}.dump();
     // The payload goes in as text: a deep one could not be built as a value here.
     const std::string with_payload =
         text.substr(0, text.find("\"payload\":null")) + "\"payload\":" + c.payload +

@@ -79,11 +79,11 @@ TEST(PageScripts, WebviewScriptsRunInTheirFixedOrder) {
   EXPECT_EQ(scripts[1], run.invoke);
   EXPECT_NE(scripts[2].find("'metadata'"), std::string::npos);
   EXPECT_NE(scripts[3].find("'invoke'"), std::string::npos);
-  EXPECT_EQ(scripts[4], "(function () { " + RenderPathFamilyScript(PlatformFacts::Windows()) +
-                            " })();");
+  EXPECT_EQ(scripts[4],
+            "(function () { " + RenderPathFamilyScript(PlatformFacts::Windows()) + " })();");
   EXPECT_EQ(scripts[5], "(function () { " + RenderEventFamilyScript() + " })();");
-  EXPECT_EQ(scripts[6], "(function () { " + RenderWindowFamilyScript(PlatformFacts::Windows()) +
-                            " })();");
+  EXPECT_EQ(scripts[6],
+            "(function () { " + RenderWindowFamilyScript(PlatformFacts::Windows()) + " })();");
   EXPECT_EQ(scripts[7], "window.first = 1");
   EXPECT_EQ(scripts[8], "window.second = 2");
 }
@@ -160,8 +160,7 @@ TEST(PageScripts, PlatformValuesReachTheirScripts) {
 
 TEST(PageScripts, EventFamilyScriptCarriesTheUnregisterFunction) {
   std::string script = RenderEventFamilyScript();
-  EXPECT_NE(script.find("unregisterListener: " + UnregisterListenerFunction()),
-            std::string::npos)
+  EXPECT_NE(script.find("unregisterListener: " + UnregisterListenerFunction()), std::string::npos)
       << script;
 }
 

@@ -86,8 +86,7 @@ const FailureCase kFailures[] = {
      "Shell callback header value must be a numeric string"},
     {"callback with space", [](auto& r) { r.headers.Set("Shell-Callback", " 5"); },
      "Shell callback header value must be a numeric string"},
-    {"no error id", [](auto& r) { r.headers.Remove("Shell-Error"); },
-     "missing Shell-Error header"},
+    {"no error id", [](auto& r) { r.headers.Remove("Shell-Error"); }, "missing Shell-Error header"},
     {"error id not ASCII", [](auto& r) { r.headers.Set("Shell-Error", "\xff"); },
      "Shell error header value must be a string"},
     {"error id only a plus", [](auto& r) { r.headers.Set("Shell-Error", "+"); },
@@ -154,7 +153,7 @@ struct BodyCase {
   const char* name;
   std::optional<std::string> content_type;  // nullopt: header absent
   std::string body;
-  std::optional<nlohmann::json> json;       // nullopt: raw bytes expected
+  std::optional<nlohmann::json> json;  // nullopt: raw bytes expected
 };
 
 TEST(DecodeInvokePost, DecodesTheBodyByContentType) {
@@ -216,12 +215,13 @@ struct CommandCase {
 TEST(InvokeCommandFromUrl, IsThePercentDecodedPathWithoutItsSlash) {
   const CommandCase cases[] = {
       {"ipc://localhost/plugin%3Awindow%7Cset_title", "plugin:window|set_title"},
-      {"http://ipc.localhost/plugin%3A__SHELL_CHANNEL__%7Cfetch",
-       "plugin:__SHELL_CHANNEL__|fetch"},
+      {"http://ipc.localhost/plugin%3A__SHELL_CHANNEL__%7Cfetch", "plugin:__SHELL_CHANNEL__|fetch"},
       {"ipc://localhost/do_something?x=1#y", "do_something"},
       {"ipc://localhost/a%20b%2Fc", "a b/c"},
       {"ipc://localhost/%E2%9C%93", "\xe2\x9c\x93"},
-      {"ipc://localhost/bad%FFbyte", "bad\xef\xbf\xbd" "byte"},
+      {"ipc://localhost/bad%FFbyte",
+       "bad\xef\xbf\xbd"
+       "byte"},
       {"ipc://localhost/", ""},
       {"ipc://localhost", ""},
   };

@@ -36,8 +36,8 @@ TEST(BuiltinFamilies, AcceptExactlyTheirDefinedCommandsLessTheExceptions) {
       {"app", {"register_listener", "remove_listener"}},
   };
   const std::map<std::string, std::size_t> expected_counts = {
-      {"path", 8}, {"event", 4}, {"window", 75}, {"webview", 17},
-      {"app", 13}, {"resources", 1}, {"image", 5}, {"menu", 22}};
+      {"path", 8}, {"event", 4},     {"window", 75}, {"webview", 17},
+      {"app", 13}, {"resources", 1}, {"image", 5},   {"menu", 22}};
 
   const FamilyServices services{PlatformFacts::Windows(),
                                 std::make_shared<EventBus>(std::make_shared<WebviewRegistry>())};

@@ -72,13 +72,14 @@ class EventFamilyTest : public ::testing::Test {
 
 TEST_F(EventFamilyTest, ListenRegistersInTheRequestingPageAndAnswersTheId) {
   const json target = {{"kind", "Window"}, {"label", "main"}};
-  Answer first = Invoke("listen", {{"event", "shell://resize"}, {"target", target}, {"handler", 9}});
+  Answer first =
+      Invoke("listen", {{"event", "shell://resize"}, {"target", target}, {"handler", 9}});
   ASSERT_TRUE(first.ok) << first.value;
   EXPECT_EQ(first.value, 0);
   EXPECT_EQ(main_->scripts(),
             (std::vector<std::string>{ListenerRegistrationScript("shell://resize", 0, target, 9)}));
-  Answer second = Invoke("listen", {{"event", "x"}, {"target", {{"kind", "Any"}}}, {"handler", 1}},
-                         second_);
+  Answer second =
+      Invoke("listen", {{"event", "x"}, {"target", {{"kind", "Any"}}}, {"handler", 1}}, second_);
   EXPECT_EQ(second.value, 1);
   EXPECT_EQ(second_->scripts().size(), 1u);
   // As a page sends it: parsed text, the largest callback id.
@@ -155,8 +156,8 @@ TEST_F(EventFamilyTest, UnreadableArgumentsAnswerTheArgumentError) {
 }
 
 TEST_F(EventFamilyTest, EmitDeliversAPayloadNestedToTheLimit) {
-  ASSERT_TRUE(Invoke("listen", {{"event", "deep"}, {"target", {{"kind", "Any"}}}, {"handler", 1}})
-                  .ok);
+  ASSERT_TRUE(
+      Invoke("listen", {{"event", "deep"}, {"target", {{"kind", "Any"}}}, {"handler", 1}}).ok);
   main_->Clear();
   const json payload = Nested(kPageJsonDepthLimit);
   EXPECT_TRUE(Invoke("emit", {{"event", "deep"}, {"payload", payload}}).ok);
@@ -173,10 +174,12 @@ TEST_F(EventFamilyTest, EmitDeliversThePayloadOrNull) {
   Answer answer = Invoke("emit", {{"event", "ping"}});
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, nullptr);
-  EXPECT_EQ(main_->scripts(), (std::vector<std::string>{EventDeliveryScript(
-                                  "ping", "null", std::vector<EventId>{0})}));
-  EXPECT_EQ(second_->scripts(), (std::vector<std::string>{EventDeliveryScript(
-                                    "ping", "null", std::vector<EventId>{1})}));
+  EXPECT_EQ(
+      main_->scripts(),
+      (std::vector<std::string>{EventDeliveryScript("ping", "null", std::vector<EventId>{0})}));
+  EXPECT_EQ(
+      second_->scripts(),
+      (std::vector<std::string>{EventDeliveryScript("ping", "null", std::vector<EventId>{1})}));
   main_->Clear();
   Invoke("emit", {{"event", "ping"}, {"payload", {{"n", 1}, {"s", "\u00e9"}}}});
   EXPECT_EQ(main_->scripts(), (std::vector<std::string>{EventDeliveryScript(
@@ -188,15 +191,15 @@ TEST_F(EventFamilyTest, EmitToReachesOnlyTheMatchingTarget) {
   Invoke("listen", {{"event", "ping"}, {"target", {{"kind", "App"}}}, {"handler", 5}}, second_);
   main_->Clear();
   second_->Clear();
-  Answer answer =
-      Invoke("emit_to", {{"target", {{"kind", "Webview"}, {"label", "second"}}},
-                         {"event", "ping"}, {"payload", 3}});
+  Answer answer = Invoke(
+      "emit_to",
+      {{"target", {{"kind", "Webview"}, {"label", "second"}}}, {"event", "ping"}, {"payload", 3}});
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.value, nullptr);
-  EXPECT_EQ(main_->scripts(), (std::vector<std::string>{EventDeliveryScript(
-                                  "ping", "3", std::vector<EventId>{0})}));
-  EXPECT_EQ(second_->scripts(), (std::vector<std::string>{EventDeliveryScript(
-                                    "ping", "3", std::vector<EventId>{})}));
+  EXPECT_EQ(main_->scripts(),
+            (std::vector<std::string>{EventDeliveryScript("ping", "3", std::vector<EventId>{0})}));
+  EXPECT_EQ(second_->scripts(),
+            (std::vector<std::string>{EventDeliveryScript("ping", "3", std::vector<EventId>{})}));
 }
 
 TEST_F(EventFamilyTest, UnlistenDropsTheRecordOfTheRequestingPage) {

@@ -21,16 +21,27 @@ inline std::string Describe(const RequestedPosition& position) {
 }
 
 inline const char* Name(WindowAction action) {
-  const char* kNames[] = {"show",     "hide",       "minimize", "unminimize", "maximize",
-                          "unmaximize", "toggle-maximize", "center", "focus", "request-close",
-                          "destroy",  "start-dragging", "request-attention", "cancel-attention"};
+  const char* kNames[] = {"show",
+                          "hide",
+                          "minimize",
+                          "unminimize",
+                          "maximize",
+                          "unmaximize",
+                          "toggle-maximize",
+                          "center",
+                          "focus",
+                          "request-close",
+                          "destroy",
+                          "start-dragging",
+                          "request-attention",
+                          "cancel-attention"};
   return kNames[static_cast<int>(action)];
 }
 inline const char* Name(WindowFlag flag) {
-  const char* kNames[] = {"fullscreen", "always-on-top", "always-on-bottom", "resizable",
-                          "maximizable", "minimizable", "closable", "decorations", "focusable",
-                          "enabled", "skip-taskbar", "all-workspaces", "ignore-cursor",
-                          "content-protected", "shadow"};
+  const char* kNames[] = {
+      "fullscreen",   "always-on-top",  "always-on-bottom", "resizable",         "maximizable",
+      "minimizable",  "closable",       "decorations",      "focusable",         "enabled",
+      "skip-taskbar", "all-workspaces", "ignore-cursor",    "content-protected", "shadow"};
   return kNames[static_cast<int>(flag)];
 }
 inline const char* Name(WebviewAction action) {
@@ -56,8 +67,9 @@ inline std::string Describe(const WindowChange& change) {
       return "position " + Describe(set.position);
     }
     std::string operator()(const SetWindowTheme& set) {
-      return std::string("theme ") +
-             (!set.theme ? "system" : *set.theme == Theme::kDark ? "dark" : "light");
+      return std::string("theme ") + (!set.theme                   ? "system"
+                                      : *set.theme == Theme::kDark ? "dark"
+                                                                   : "light");
     }
     std::string operator()(const SetWindowIcon& set) {
       return "icon " + std::to_string(set.icon->width()) + "x" + std::to_string(set.icon->height());
@@ -79,9 +91,8 @@ inline std::string Describe(const WebviewChange& change) {
       return "zoom " + std::to_string(set.factor).substr(0, 4);
     }
     std::string operator()(const SetWebviewBackground& set) {
-      return "background " + std::to_string(set.color.red) + "," +
-             std::to_string(set.color.green) + "," + std::to_string(set.color.blue) + "," +
-             std::to_string(set.color.alpha);
+      return "background " + std::to_string(set.color.red) + "," + std::to_string(set.color.green) +
+             "," + std::to_string(set.color.blue) + "," + std::to_string(set.color.alpha);
     }
     std::string operator()(const SetWebviewSize& set) { return "size " + Describe(set.size); }
     std::string operator()(const SetWebviewPosition& set) {

@@ -40,9 +40,9 @@ inline Answer ToAnswer(const InvokeResponse& response) {
   return answer;
 }
 
-inline Answer Call(CommandFamily& family, std::string command, InvokeBody payload,
-                   std::shared_ptr<WebviewHandle> webview =
-                       std::make_shared<bridge_test::RecordingWebview>()) {
+inline Answer Call(
+    CommandFamily& family, std::string command, InvokeBody payload,
+    std::shared_ptr<WebviewHandle> webview = std::make_shared<bridge_test::RecordingWebview>()) {
   std::promise<InvokeResponse> answered;
   Invocation invocation;
   invocation.webview = std::move(webview);

@@ -52,21 +52,25 @@ class GrantsTest : public ::testing::Test {
     other.title = "Other";
     control_->windows = {{"main", main}, {"other", other}};
     for (auto& family : MakeBuiltinFamilies({.platform = PlatformFacts::Linux(),
-                                             .events = std::make_shared<EventBus>(
-                                                 std::make_shared<WebviewRegistry>()),
-                                             .windows = control_})) {
+                        .events = std::make_shared<EventBus>(std::make_shared<WebviewRegistry>()),
+                        .windows = control_})) {
       families_->Register(std::move(family));
     }
   }
 
   // The answer to `command` sent by a page at `origin` in the given web
   // view and window; nothing when there was none.
-  std::optional<Answer> Send(const Authorizer& authorizer, const std::string& command,
-                             json payload, const std::string& origin, const std::string& window,
+  std::optional<Answer> Send(const Authorizer& authorizer, const std::string& command, json payload,
+                             const std::string& origin, const std::string& window,
                              const std::string& webview) {
     std::optional<Answer> answer;
     authorizer.Handle(
-        InvokeRequest{command, 1, 2, *Url::Parse(origin), std::move(payload), {},
+        InvokeRequest{command,
+                      1,
+                      2,
+                      *Url::Parse(origin),
+                      std::move(payload),
+                      {},
                       std::string(bridge_test::TestKey().text())},
         Responder([&](InvokeResponse response) { answer = commands_test::ToAnswer(response); }),
         std::make_shared<bridge_test::RecordingWebview>(webview, window, origin));
@@ -132,15 +136,14 @@ TEST_F(GrantsTest, OriginsWindowsAndWebviewsAgainstTheGrants) {
        "plugin tray not found"},
       {"plugin:tray|new", kLocal, "main", "main", false, refused("plugin:tray|new")},
       {"do_something", kLocal, "main", "main", false, "Command do_something not found"},
-      {"do_something", "https://app.pavo.example/", "main", "main", false,
-       refused("do_something")},
+      {"do_something", "https://app.pavo.example/", "main", "main", false, refused("do_something")},
   };
   const Authorizer authorizer = MakeAuthorizer(TestGrants());
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.command) + " from " + c.origin + " in " + c.window + "/" +
                  c.webview);
-    auto answer = Send(authorizer, c.command, {{"paths", {"a", "b"}}}, c.origin, c.window,
-                       c.webview);
+    auto answer =
+        Send(authorizer, c.command, {{"paths", {"a", "b"}}}, c.origin, c.window, c.webview);
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(answer->ok, c.ok);
     EXPECT_EQ(answer->value, c.value);

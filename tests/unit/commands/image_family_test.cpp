@@ -97,20 +97,27 @@ TEST_F(ImageFamilyTest, RefusesWhatIsNotAnImage) {
     const char* error;
   };
   const Case kCases[] = {
-      {"new", {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}},
+      {"new",
+       {{"rgba", {1, 2, 3}}, {"width", 1}, {"height", 1}},
        "invalid RGBA data: 3 bytes for a 1x1 image, expected 4"},
-      {"new", {{"rgba", json::array()}, {"width", 0}, {"height", 0}},
+      {"new",
+       {{"rgba", json::array()}, {"width", 0}, {"height", 0}},
        "an image needs a width and a height of at least 1"},
-      {"new", {{"rgba", {256, 0, 0, 0}}, {"width", 1}, {"height", 1}},
+      {"new",
+       {{"rgba", {256, 0, 0, 0}}, {"width", 1}, {"height", 1}},
        "invalid args `rgba` for command `new`: invalid value: 256, expected a byte"},
-      {"new", {{"rgba", {0, 0, 0, 0}}, {"width", -1}, {"height", 1}},
+      {"new",
+       {{"rgba", {0, 0, 0, 0}}, {"width", -1}, {"height", 1}},
        "invalid args `width` for command `new`: invalid value: -1, expected an integer from 0 to "
        "4294967295"},
-      {"from_bytes", {{"bytes", {'G', 'I', 'F', '8', '9', 'a'}}},
+      {"from_bytes",
+       {{"bytes", {'G', 'I', 'F', '8', '9', 'a'}}},
        "unsupported image format: only PNG images can be decoded"},
-      {"from_path", {{"path", PAVO_SOURCE_DIR "/no/such/image.png"}},
+      {"from_path",
+       {{"path", PAVO_SOURCE_DIR "/no/such/image.png"}},
        "failed to open image file " PAVO_SOURCE_DIR "/no/such/image.png"},
-      {"size", {{"rid", "1"}},
+      {"size",
+       {{"rid", "1"}},
        "invalid args `rid` for command `size`: invalid type: string, expected an integer from 0 "
        "to 4294967295"},
   };

@@ -122,16 +122,11 @@ TEST(PathOperations, Basename) {
     const char* expected;
   };
   const Case kCases[] = {
-      {kPosix, "/a/b.txt", "", "b.txt"},
-      {kPosix, "/a/b.txt", ".txt", "b"},
-      {kPosix, "/a/b.txt", ".md", "b.txt"},
-      {kPosix, "b.txt", "b.txt", "b.txt"},
-      {kPosix, "/a/b/", "", "b"},
-      {kPosix, "/", "", ""},
-      {kPosix, "a\\b", "", "a\\b"},
-      {kWindows, "C:\\a\\b.txt", "", "b.txt"},
-      {kWindows, "C:b", "", "b"},
-      {kWindows, "C:\\", "", ""},
+      {kPosix, "/a/b.txt", "", "b.txt"},    {kPosix, "/a/b.txt", ".txt", "b"},
+      {kPosix, "/a/b.txt", ".md", "b.txt"}, {kPosix, "b.txt", "b.txt", "b.txt"},
+      {kPosix, "/a/b/", "", "b"},           {kPosix, "/", "", ""},
+      {kPosix, "a\\b", "", "a\\b"},         {kWindows, "C:\\a\\b.txt", "", "b.txt"},
+      {kWindows, "C:b", "", "b"},           {kWindows, "C:\\", "", ""},
       {kWindows, "a/b", "", "b"},
   };
   for (const auto& c : kCases) {
@@ -160,11 +155,11 @@ TEST(PathOperations, IsAbsolute) {
     bool expected;
   };
   const Case kCases[] = {
-      {kPosix, "/a", true},          {kPosix, "a", false},
-      {kPosix, "", false},           {kPosix, "C:\\a", false},
-      {kWindows, "C:\\a", true},     {kWindows, "C:/a", true},
-      {kWindows, "C:a", false},      {kWindows, "\\a", false},
-      {kWindows, "/a", false},       {kWindows, "\\\\srv\\share", true},
+      {kPosix, "/a", true},      {kPosix, "a", false},
+      {kPosix, "", false},       {kPosix, "C:\\a", false},
+      {kWindows, "C:\\a", true}, {kWindows, "C:/a", true},
+      {kWindows, "C:a", false},  {kWindows, "\\a", false},
+      {kWindows, "/a", false},   {kWindows, "\\\\srv\\share", true},
       {kWindows, "a", false},
   };
   for (const auto& c : kCases) {

@@ -15,7 +15,10 @@ TEST(RgbaImage, SizeMustMatchThePixels) {
     bool ok;
   };
   const Case kCases[] = {
-      {2, 3, 24, true}, {2, 3, 23, false}, {2, 3, 25, false}, {0, 3, 0, false},
+      {2, 3, 24, true},
+      {2, 3, 23, false},
+      {2, 3, 25, false},
+      {0, 3, 0, false},
       {1u << 13, 1u << 13, 4, false},
   };
   for (const auto& c : kCases) {

@@ -48,20 +48,20 @@ class WindowFamilyTest : public ::testing::Test {
 };
 
 TEST_F(WindowFamilyTest, QueriesAnswerTheWindowsState) {
-  const json left = {{"name", "DP-1"},
-                     {"position", {{"x", 0}, {"y", 0}}},
-                     {"size", {{"width", 1920}, {"height", 1080}}},
-                     {"workArea",
-                      {{"position", {{"x", 0}, {"y", 30}}},
-                       {"size", {{"width", 1920}, {"height", 1050}}}}},
-                     {"scaleFactor", 1.0}};
-  const json right = {{"name", "DP-2"},
-                      {"position", {{"x", 1920}, {"y", 0}}},
-                      {"size", {{"width", 3840}, {"height", 2160}}},
-                      {"workArea",
-                       {{"position", {{"x", 1920}, {"y", 0}}},
-                        {"size", {{"width", 3840}, {"height", 2160}}}}},
-                      {"scaleFactor", 2.0}};
+  const json left = {
+      {"name", "DP-1"},
+      {"position", {{"x", 0}, {"y", 0}}},
+      {"size", {{"width", 1920}, {"height", 1080}}},
+      {"workArea",
+       {{"position", {{"x", 0}, {"y", 30}}}, {"size", {{"width", 1920}, {"height", 1050}}}}},
+      {"scaleFactor", 1.0}};
+  const json right = {
+      {"name", "DP-2"},
+      {"position", {{"x", 1920}, {"y", 0}}},
+      {"size", {{"width", 3840}, {"height", 2160}}},
+      {"workArea",
+       {{"position", {{"x", 1920}, {"y", 0}}}, {"size", {{"width", 3840}, {"height", 2160}}}}},
+      {"scaleFactor", 2.0}};
   struct Case {
     const char* command;
     json payload;
@@ -132,13 +132,15 @@ TEST_F(WindowFamilyTest, ChangesReachTheHostWithTheirValues) {
       {"set_skip_taskbar", {{"value", true}}, "main: skip-taskbar on"},
       {"set_title", {{"value", "New"}}, "main: title New"},
       {"set_size", {{"value", {{"width", 640}, {"height", 480}}}}, "main: size 640x480"},
-      {"set_size", {{"value", {{"Logical", {{"width", 320}, {"height", 240}}}}}},
+      {"set_size",
+       {{"value", {{"Logical", {{"width", 320}, {"height", 240}}}}}},
        "main: size 320x240 logical"},
       {"set_size", {{"value", {{"Physical", {{"width", 1}, {"height", 2}}}}}}, "main: size 1x2"},
       {"set_min_size", {{"value", {{"width", 200}, {"height", 100}}}}, "main: min 200x100"},
       {"set_min_size", {{"value", nullptr}}, "main: min none"},
       {"set_max_size", json::object(), "main: max none"},
-      {"set_position", {{"value", {{"Logical", {{"x", -5}, {"y", 7}}}}}},
+      {"set_position",
+       {{"value", {{"Logical", {{"x", -5}, {"y", 7}}}}}},
        "main: position -5,7 logical"},
       {"set_cursor_position", {{"value", {{"x", 3}, {"y", 4}}}}, "main: cursor 3,4"},
       {"set_theme", {{"value", "light"}}, "main: theme light"},
@@ -165,23 +167,30 @@ TEST_F(WindowFamilyTest, RefusedArgumentsChangeNothing) {
       {"set_title", json::object(),
        "invalid args `value` for command `set_title`: command set_title missing required key "
        "value"},
-      {"set_fullscreen", {{"value", "yes"}},
+      {"set_fullscreen",
+       {{"value", "yes"}},
        "invalid args `value` for command `set_fullscreen`: invalid type: string, expected a "
        "boolean"},
-      {"set_size", {{"value", {{"width", 640}}}},
+      {"set_size",
+       {{"value", {{"width", 640}}}},
        "invalid args `value` for command `set_size`: invalid value: {\"width\":640}, expected an "
        "object with numbers `width` and `height`, plain or under `Physical` or `Logical`"},
-      {"set_size", {{"value", {{"width", -1}, {"height", 1}}}},
+      {"set_size",
+       {{"value", {{"width", -1}, {"height", 1}}}},
        "invalid args `value` for command `set_size`: a size cannot be negative"},
-      {"set_theme", {{"value", "blue"}},
+      {"set_theme",
+       {{"value", "blue"}},
        "invalid args `value` for command `set_theme`: unknown theme `blue`, expected light or "
        "dark"},
-      {"start_resize_dragging", {{"value", "Up"}},
+      {"start_resize_dragging",
+       {{"value", "Up"}},
        "invalid args `value` for command `start_resize_dragging`: unknown resize direction `Up`"},
-      {"request_user_attention", {{"value", "Loud"}},
+      {"request_user_attention",
+       {{"value", "Loud"}},
        "invalid args `value` for command `request_user_attention`: unknown attention type `Loud`"},
       {"set_icon", {{"value", 99}}, "image resource 99 not found"},
-      {"title", {{"label", 5}},
+      {"title",
+       {{"label", 5}},
        "invalid args `label` for command `title`: invalid type: number, expected a string"},
       {"title", {{"label", "nope"}}, "window not found"},
       {"minimize", {{"label", "nope"}}, "window not found"},

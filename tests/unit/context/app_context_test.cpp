@@ -53,9 +53,10 @@ TEST(AppContext, SecurityAddsNothingToPages) {
   EXPECT_FALSE(config.inject_global_api);
   EXPECT_TRUE(config.family_settings.empty());
   EXPECT_NE(config.packaging.runtime_install_mode.kind, RuntimeInstallMode::Kind::kFixedRuntime);
-  EXPECT_EQ(config.packaging.package_icons,
-            (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png",
-                                      "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico"}));
+  EXPECT_EQ(
+      config.packaging.package_icons,
+      (std::vector<std::string>{"icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png",
+                                "icons/icon.icns", "icons/icon.ico"}));
 }
 
 TEST(AppContext, DefaultIconIsAnOpaque32By32Image) {

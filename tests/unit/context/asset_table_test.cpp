@@ -65,8 +65,8 @@ TEST(AssetTable, CorruptOrTruncatedStreamsYieldNothing) {
   std::vector<std::uint8_t> trailing(stored.bytes.begin(), stored.bytes.end());
   trailing.push_back(0);
 
-  for (std::size_t cut : {std::size_t{0}, std::size_t{1}, stored.bytes.size() / 2,
-                          stored.bytes.size() - 1}) {
+  for (std::size_t cut :
+       {std::size_t{0}, std::size_t{1}, stored.bytes.size() / 2, stored.bytes.size() - 1}) {
     SCOPED_TRACE(cut);
     EmbeddedFile truncated{"/index.html", stored.bytes.first(cut)};
     AssetTable table(std::span(&truncated, 1), {}, {});
@@ -87,9 +87,10 @@ TEST(AssetTable, HashesChainGlobalThenPageLists) {
   EXPECT_TRUE(AssetTable::Compiled().Hashes("/index.html").empty());
   EXPECT_TRUE(AssetTable::Compiled().Hashes("/other.html").empty());
 
-  AssetTable table({}, {{CspHash::Kind::kScript, "'sha256-g'"}},
-                   {{"/a.html", {{CspHash::Kind::kStyle, "'sha256-s'"},
-                                 {CspHash::Kind::kScript, "'sha256-p'"}}}});
+  AssetTable table(
+      {}, {{CspHash::Kind::kScript, "'sha256-g'"}},
+      {{"/a.html",
+        {{CspHash::Kind::kStyle, "'sha256-s'"}, {CspHash::Kind::kScript, "'sha256-p'"}}}});
   auto hashes = table.Hashes("/a.html");
   ASSERT_EQ(hashes.size(), 3u);
   EXPECT_EQ(hashes[0].source, "'sha256-g'");

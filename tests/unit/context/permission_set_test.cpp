@@ -51,8 +51,8 @@ struct FamilyCounts {
 };
 
 const FamilyCounts kFamilyCounts[] = {
-    {"core", 0, 9},         {"core:app", 15, 8},    {"core:event", 4, 4},
-    {"core:image", 5, 5},   {"core:menu", 22, 22},  {"core:path", 8, 8},
+    {"core", 0, 9},           {"core:app", 15, 8},   {"core:event", 4, 4},
+    {"core:image", 5, 5},     {"core:menu", 22, 22}, {"core:path", 8, 8},
     {"core:resources", 1, 1}, {"core:tray", 12, 12}, {"core:webview", 18, 4},
     {"core:window", 78, 28},
 };
@@ -146,11 +146,10 @@ TEST(CompiledPermissionDefinitions, KeepStoredOrderAndNames) {
   const PermissionSet set = LoadCompiledSet();
   const auto& definitions = set.definitions();
   EXPECT_EQ(definitions.at("core").default_group->members,
-            (std::vector<std::string>{"core:path:default", "core:event:default",
-                                      "core:window:default", "core:webview:default",
-                                      "core:app:default", "core:image:default",
-                                      "core:resources:default", "core:menu:default",
-                                      "core:tray:default"}));
+            (std::vector<std::string>{
+                "core:path:default", "core:event:default", "core:window:default",
+                "core:webview:default", "core:app:default", "core:image:default",
+                "core:resources:default", "core:menu:default", "core:tray:default"}));
   EXPECT_EQ(definitions.at("core:webview").default_group->members,
             (std::vector<std::string>{"allow-get-all-webviews", "allow-webview-position",
                                       "allow-webview-size", "allow-internal-toggle-devtools"}));
@@ -187,9 +186,14 @@ TEST(CompiledPermissionDefinitions, KeepStoredOrderAndNames) {
 TEST(CompiledPermissionSet, GrantsNothing) {
   const PermissionSet set = LoadCompiledSet();
   const char* const kCommandKeys[] = {
-      "plugin:window|start_dragging", "plugin:window|internal_toggle_maximize",
-      "plugin:window|set_title", "plugin:event|listen", "plugin:__SHELL_CHANNEL__|fetch",
-      "plugin:tray|new", "do_something", "",
+      "plugin:window|start_dragging",
+      "plugin:window|internal_toggle_maximize",
+      "plugin:window|set_title",
+      "plugin:event|listen",
+      "plugin:__SHELL_CHANNEL__|fetch",
+      "plugin:tray|new",
+      "do_something",
+      "",
   };
   const char* const kLabels[] = {"main", "", "*"};
   const RequestOrigin kOrigins[] = {
@@ -223,8 +227,8 @@ TEST(PermissionDefinitions, RejectMalformedData) {
   // The file with one "core:app" family of the given fields.
   auto app = [&](const std::string& commands, const std::string& defaults,
                  const std::string& extra = "") {
-    return file(kUmbrella, R"({"key": "core:app", "commands": )" + commands +
-                               R"(, "default": )" + defaults + extra + "}");
+    return file(kUmbrella, R"({"key": "core:app", "commands": )" + commands + R"(, "default": )" +
+                               defaults + extra + "}");
   };
   auto valid = PermissionSet::ParseDefinitions(file(kUmbrella, kFamily));
   ASSERT_TRUE(valid.ok()) << valid.error();
@@ -238,8 +242,8 @@ TEST(PermissionDefinitions, RejectMalformedData) {
       {"not json", "{"},
       {"not an object", "[]"},
       {"families missing", R"({"umbrella": )" + kUmbrella + "}"},
-      {"unknown top-level field", R"({"extra": 1, "umbrella": )" + kUmbrella +
-                                      R"(, "families": [)" + kFamily + "]}"},
+      {"unknown top-level field",
+       R"({"extra": 1, "umbrella": )" + kUmbrella + R"(, "families": [)" + kFamily + "]}"},
       {"family without key", file(kUmbrella, R"({"commands": [], "default": []})")},
       {"unknown family field", app("[]", "[]", R"(, "dispatch": "app")")},
       {"commands not a list", app(R"("version")", "[]")},
@@ -318,12 +322,24 @@ TEST(PermissionSetWithGrants, ResolvesAccess) {
   const RequestOrigin hosted = RequestOrigin::Remote("https://app.pavo.example/index.html");
   const RequestOrigin evil = RequestOrigin::Remote("https://evil.example/");
   const ResolveCase kCases[] = {
-      {"local: matching entries in table order", "plugin:window|set_title", "main", "main", local,
+      {"local: matching entries in table order",
+       "plugin:window|set_title",
+       "main",
+       "main",
+       local,
        {1, 3, 4}},
       {"remote: only the remote entry", "plugin:window|set_title", "main", "main", hosted, {2}},
-      {"remote url outside the pattern", "plugin:window|set_title", "main", "main",
-       RequestOrigin::Remote("http://app.pavo.example/"), {}},
-      {"webview pattern, else window pattern", "plugin:window|set_title", "mAin", "main", local,
+      {"remote url outside the pattern",
+       "plugin:window|set_title",
+       "main",
+       "main",
+       RequestOrigin::Remote("http://app.pavo.example/"),
+       {}},
+      {"webview pattern, else window pattern",
+       "plugin:window|set_title",
+       "mAin",
+       "main",
+       local,
        {3, 4}},
       {"star pattern on window label", "plugin:window|set_title", "man", "x", local, {4}},
       {"question mark needs one character", "plugin:window|set_title", "man", "x", hosted, {}},

@@ -211,8 +211,8 @@ std::vector<HandMadeCase> HandMadeCases() {
     out.Put(1, 1).Put(1, 3).Put(0, 1);  // NBLTYPESL = 3
     // Block type code: symbols 0, 1, 2 and 4, two bits each.
     out.Put(1, 2).Put(3, 2).Put(0, 3).Put(1, 3).Put(2, 3).Put(4, 3).Put(0, 1);
-    out.Put(1, 2).Put(0, 2).Put(0, 5);                                       // counts: code 0, 1..4
-    out.Put(0, 2);                                                           // first count 1
+    out.Put(1, 2).Put(0, 2).Put(0, 5);            // counts: code 0, 1..4
+    out.Put(0, 2);                                // first count 1
     out.Put(0, 1).Put(0, 1).Put(0, 2).Put(0, 4);  // NBLTYPESI, NBLTYPESD, NPOSTFIX, NDIRECT
     out.Put(0, 2).Put(0, 2).Put(0, 2);            // context modes
     out.Put(1, 1).Put(1, 3).Put(0, 1);            // NTREESL = 3

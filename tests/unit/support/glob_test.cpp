@@ -79,10 +79,10 @@ const MatchCase kMatchCases[] = {
     {"\\\\", "\\", true},
     {"\\a", "a", true},
     // One character is one code point of UTF-8.
-    {"?", "\xC3\xA9", true},           // é
+    {"?", "\xC3\xA9", true},  // é
     {"??", "\xC3\xA9", false},
-    {"?", "\xE2\x82\xAC", true},       // €
-    {"?", "\xF0\x9F\x90\xA6", true},   // a four-byte code point
+    {"?", "\xE2\x82\xAC", true},      // €
+    {"?", "\xF0\x9F\x90\xA6", true},  // a four-byte code point
     {"caf?", "caf\xC3\xA9", true},
     {"[\xC3\xA9]", "\xC3\xA9", true},
     {"[\xC3\xA0-\xC3\xBC]", "\xC3\xA9", true},  // à-ü contains é
@@ -93,9 +93,9 @@ const MatchCase kMatchCases[] = {
     {"?", "\xFF", true},
     {"\xFF", "\xFF", true},
     {"\xFF", "\xFE", false},
-    {"??", "\xC3(", true},             // truncated sequence, then "("
-    {"?", "\xC0\x80", false},          // overlong encoding: two stray bytes
-    {"?", "\xED\xA0\x80", false},      // encoded surrogate: three stray bytes
+    {"??", "\xC3(", true},         // truncated sequence, then "("
+    {"?", "\xC0\x80", false},      // overlong encoding: two stray bytes
+    {"?", "\xED\xA0\x80", false},  // encoded surrogate: three stray bytes
 };
 
 TEST(GlobPattern, MatchesWholeText) {

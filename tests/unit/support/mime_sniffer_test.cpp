@@ -32,14 +32,20 @@ const SniffCase kSignatureCases[] = {
     {"empty zip", "PK\x05\x06\0\0\0\0"sv, "application/zip"},
     {"gzip", "\x1F\x8B\x08\0\0\0\0\0\0\x03"sv, "application/gzip"},
     {"bzip2", "BZh91AY&SY\x12\x34", "application/x-bzip2"},
-    {"xz", "\xFD" "7zXZ\0\0\x04"sv, "application/x-xz"},
+    {"xz",
+     "\xFD"
+     "7zXZ\0\0\x04"sv,
+     "application/x-xz"},
     {"zstd", "\x28\xB5\x2F\xFD\x24\x05", "application/zstd"},
     {"7z", "7z\xBC\xAF\x27\x1C\0\x04"sv, "application/x-7z-compressed"},
     {"rar 4", "Rar!\x1A\x07\x00\xCF\x90"sv, "application/vnd.rar"},
     {"rar 5", "Rar!\x1A\x07\x01\x00\x33"sv, "application/vnd.rar"},
     // Executables
     {"portable executable", "MZ\x90\0\x03\0"sv, "application/vnd.microsoft.portable-executable"},
-    {"elf", "\x7F" "ELF\x02\x01\x01\0"sv, "application/x-executable"},
+    {"elf",
+     "\x7F"
+     "ELF\x02\x01\x01\0"sv,
+     "application/x-executable"},
     {"mach-o 64 little endian", "\xCF\xFA\xED\xFE\x07\0\0\x01"sv, "application/x-mach-binary"},
     {"mach-o 32 big endian", "\xFE\xED\xFA\xCE\0\0\0\x12"sv, "application/x-mach-binary"},
     {"mach-o universal", "\xCA\xFE\xBA\xBE\0\0\0\x02"sv, "application/x-mach-binary"},
@@ -56,16 +62,43 @@ const SniffCase kSignatureCases[] = {
     {"cur", "\0\0\x02\0\x01\0\x20\x20"sv, "image/vnd.microsoft.icon"},
     {"tiff little endian", "II*\0\x08\0\0\0"sv, "image/tiff"},
     {"tiff big endian", "MM\0*\0\0\0\x08"sv, "image/tiff"},
-    {"avif", "\0\0\0\x1C" "ftypavif\0\0\0\0avifmif1miaf"sv, "image/avif"},
-    {"avif under generic brand", "\0\0\0\x18" "ftypmif1\0\0\0\0mif1avif"sv, "image/avif"},
-    {"heic", "\0\0\0\x18" "ftypheic\0\0\0\0mif1heic"sv, "image/heic"},
-    {"heif", "\0\0\0\x10" "ftypmif1\0\0\0\0"sv, "image/heif"},
+    {"avif",
+     "\0\0\0\x1C"
+     "ftypavif\0\0\0\0avifmif1miaf"sv,
+     "image/avif"},
+    {"avif under generic brand",
+     "\0\0\0\x18"
+     "ftypmif1\0\0\0\0mif1avif"sv,
+     "image/avif"},
+    {"heic",
+     "\0\0\0\x18"
+     "ftypheic\0\0\0\0mif1heic"sv,
+     "image/heic"},
+    {"heif",
+     "\0\0\0\x10"
+     "ftypmif1\0\0\0\0"sv,
+     "image/heif"},
     // Audio and video
-    {"mp4 isom", "\0\0\0\x20" "ftypisom\0\0\x02\0isomiso2avc1mp41"sv, "video/mp4"},
-    {"mp4 mp42", "\0\0\0\x18" "ftypmp42\0\0\0\0mp42isom"sv, "video/mp4"},
-    {"m4a", "\0\0\0\x1C" "ftypM4A \0\0\0\0M4A mp42isom"sv, "audio/mp4"},
-    {"mp4 by compatible brand", "\0\0\0\x18" "ftypxxxx\0\0\0\0xxxxmp41"sv, "video/mp4"},
-    {"quicktime", "\0\0\0\x14" "ftypqt  \0\0\0\0qt  "sv, "video/quicktime"},
+    {"mp4 isom",
+     "\0\0\0\x20"
+     "ftypisom\0\0\x02\0isomiso2avc1mp41"sv,
+     "video/mp4"},
+    {"mp4 mp42",
+     "\0\0\0\x18"
+     "ftypmp42\0\0\0\0mp42isom"sv,
+     "video/mp4"},
+    {"m4a",
+     "\0\0\0\x1C"
+     "ftypM4A \0\0\0\0M4A mp42isom"sv,
+     "audio/mp4"},
+    {"mp4 by compatible brand",
+     "\0\0\0\x18"
+     "ftypxxxx\0\0\0\0xxxxmp41"sv,
+     "video/mp4"},
+    {"quicktime",
+     "\0\0\0\x14"
+     "ftypqt  \0\0\0\0qt  "sv,
+     "video/quicktime"},
     {"webm", "\x1A\x45\xDF\xA3\x9F\x42\x86\x81\x01\x42\x82\x84webm\x42\x87"sv, "video/webm"},
     {"matroska", "\x1A\x45\xDF\xA3\xA3\x42\x86\x81\x01\x42\x82\x88matroska"sv, "video/x-matroska"},
     {"ogg vorbis", "OggS\0\x02\0\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\0\0\0\x01\x1E\x01vorbis"sv,
@@ -78,8 +111,14 @@ const SniffCase kSignatureCases[] = {
     {"aac adts", "\xFF\xF1\x50\x80\x01\xFF\xFC"sv, "audio/aac"},
     {"wav", "RIFF\x24\x08\0\0WAVEfmt "sv, "audio/wav"},
     {"avi", "RIFF\x24\x08\0\0AVI LIST"sv, "video/x-msvideo"},
-    {"aiff", "FORM\0\0\0\x2E" "AIFFCOMM"sv, "audio/aiff"},
-    {"aifc", "FORM\0\0\0\x2E" "AIFCFVER"sv, "audio/aiff"},
+    {"aiff",
+     "FORM\0\0\0\x2E"
+     "AIFFCOMM"sv,
+     "audio/aiff"},
+    {"aifc",
+     "FORM\0\0\0\x2E"
+     "AIFCFVER"sv,
+     "audio/aiff"},
     {"flac", "fLaC\0\0\0\x22"sv, "audio/flac"},
     {"midi", "MThd\0\0\0\x06\0\x01\0\x02"sv, "audio/midi"},
     // Fonts
@@ -106,9 +145,18 @@ const SniffCase kNearMissCases[] = {
     {"text starting with BM", "BMW owners club\nmeets on Sundays\n", std::nullopt},
     {"ico without images", "\0\0\x01\0\0\0"sv, std::nullopt},
     {"ttf-like with bad directory", "\0\x01\0\0\0\x0C\0\x40\0\x03\0\x40"sv, std::nullopt},
-    {"ftyp of unknown brands", "\0\0\0\x14" "ftypxxxx\0\0\0\0yyyy"sv, std::nullopt},
-    {"ftyp with impossible size", "\0\0\0\x02" "ftypisom\0\0\0\0isom"sv, std::nullopt},
-    {"ebml of another doc type", "\x1A\x45\xDF\xA3\x9F\x42\x82\x84" "abcd"sv, std::nullopt},
+    {"ftyp of unknown brands",
+     "\0\0\0\x14"
+     "ftypxxxx\0\0\0\0yyyy"sv,
+     std::nullopt},
+    {"ftyp with impossible size",
+     "\0\0\0\x02"
+     "ftypisom\0\0\0\0isom"sv,
+     std::nullopt},
+    {"ebml of another doc type",
+     "\x1A\x45\xDF\xA3\x9F\x42\x82\x84"
+     "abcd"sv,
+     std::nullopt},
     {"mpeg frame reserved version", "\xFF\xEB\x90\x64"sv, std::nullopt},
     {"mpeg frame bad bitrate", "\xFF\xFB\xF0\x64"sv, std::nullopt},
     {"mpeg frame bad sample rate", "\xFF\xFB\x9C\x64"sv, std::nullopt},
@@ -133,7 +181,9 @@ TEST(MimeSniffer, RefusesNearMisses) {
 TEST(MimeSniffer, FindsTarHeaderMagic) {
   std::string tar(512, '\0');
   tar.replace(0, 9, "hello.txt");
-  tar.replace(257, 8, "ustar\x00" "00"sv);
+  tar.replace(257, 8,
+              "ustar\x00"
+              "00"sv);
   EXPECT_EQ(Sniff(tar), "application/x-tar");
   EXPECT_EQ(Sniff(std::string_view(tar).substr(0, 260)), std::nullopt);
 }

@@ -23,7 +23,7 @@ const DecodeCase kDecodeCases[] = {
     {"%zz", "%zz", "%zz"},
     {"%%41", "%A", "%A"},
     {"%00", std::string(1, '\0'), std::string(1, '\0')},
-    {"%E2%82", "\xE2\x82", "\xEF\xBF\xBD"},  // truncated sequence: one U+FFFD
+    {"%E2%82", "\xE2\x82", "\xEF\xBF\xBD"},                 // truncated sequence: one U+FFFD
     {"%C0%AFx", "\xC0\xAFx", "\xEF\xBF\xBD\xEF\xBF\xBDx"},  // overlong: one per byte
 };
 
@@ -47,8 +47,7 @@ const Utf8Case kUtf8Cases[] = {
     {"lone continuation", "\x80", "\xEF\xBF\xBD"},
     {"broken 4-byte then ascii", "\xF0\x9F\x98x", "\xEF\xBF\xBDx"},
     {"surrogate", "\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
-    {"above U+10FFFF", "\xF4\x90\x80\x80",
-     "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+    {"above U+10FFFF", "\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
     {"lead interrupted by lead", "\xE2\xC3\xA9", "\xEF\xBF\xBD\xC3\xA9"},
     {"truncated at end", "ab\xE2\x82", "ab\xEF\xBF\xBD"},
 };

@@ -13,7 +13,7 @@ struct ExpressionCase {
 TEST(ScriptTemplate, TemplateValuesBecomeJsonParseExpressions) {
   const ExpressionCase cases[] = {
       {"windows", R"(JSON.parse('"windows"'))"},
-      {"\\", R"(JSON.parse('"\\\\"'))"},            // JSON "\\" with both escaped again
+      {"\\", R"(JSON.parse('"\\\\"'))"},  // JSON "\\" with both escaped again
       {"it's", R"(JSON.parse('"it\'s"'))"},
       {";", R"(JSON.parse('";"'))"},
       {nlohmann::json{{"pattern", "brownfield"}}, R"(JSON.parse('{"pattern":"brownfield"}'))"},

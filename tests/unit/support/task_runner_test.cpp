@@ -86,8 +86,12 @@ TEST(TaskRunner, WorkersRunTasksInParallel) {
   std::promise<std::pair<bool, std::thread::id>> second;
   {
     TaskRunner runner(2);
-    runner.Post([&] { first.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()}); });
-    runner.Post([&] { second.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()}); });
+    runner.Post([&] {
+      first.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()});
+    });
+    runner.Post([&] {
+      second.set_value({both_running.ArriveAndWait(), std::this_thread::get_id()});
+    });
   }
   const auto [first_met, first_thread] = first.get_future().get();
   const auto [second_met, second_thread] = second.get_future().get();

@@ -409,7 +409,8 @@ TEST(UrlPatternMatching, ExecReportsGroupValues) {
   EXPECT_EQ(deep->pathname.Group("id"), "42");
   EXPECT_EQ(deep->pathname.Group("0"), "settings/mail");
 
-  const std::optional<UrlPatternResult> shallow = pattern->Exec("https://acme.pavo.example/users/42");
+  const std::optional<UrlPatternResult> shallow =
+      pattern->Exec("https://acme.pavo.example/users/42");
   ASSERT_TRUE(shallow.has_value());
   ASSERT_EQ(shallow->pathname.groups.size(), 2u);
   EXPECT_EQ(shallow->pathname.groups[1].first, "0");
@@ -435,7 +436,8 @@ TEST(UrlPatternMatching, IgnoreCaseAppliesToThePath) {
       UrlPattern::Compile("https://pavo.example/Docs/*", std::nullopt, options);
   ASSERT_TRUE(pattern.ok()) << pattern.error();
   EXPECT_TRUE(pattern->Test("https://pavo.example/DOCS/a"));
-  EXPECT_FALSE(UrlPattern::Compile("https://pavo.example/Docs/*")->Test("https://pavo.example/docs/a"));
+  EXPECT_FALSE(
+      UrlPattern::Compile("https://pavo.example/Docs/*")->Test("https://pavo.example/docs/a"));
 }
 
 TEST(UrlPatternMatching, InitInputIsCanonicalized) {

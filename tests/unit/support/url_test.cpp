@@ -102,13 +102,12 @@ TEST(UrlConformance, WebPlatformTestCases) {
       ++passed;
       required_passed += required;
     } else if (required) {
-      ADD_FAILURE() << "input " << c.at("input").dump() << " base " << c.at("base").dump()
-                    << ": " << why;
+      ADD_FAILURE() << "input " << c.at("input").dump() << " base " << c.at("base").dump() << ": "
+                    << why;
     }
   }
-  std::cout << "URL conformance: " << passed << "/" << total << " passed ("
-            << required_passed << "/" << required_total
-            << " of http, https, file, shell, ipc, asset)\n";
+  std::cout << "URL conformance: " << passed << "/" << total << " passed (" << required_passed
+            << "/" << required_total << " of http, https, file, shell, ipc, asset)\n";
   EXPECT_GT(total, 0);
 }
 
@@ -136,8 +135,8 @@ const ProductUrlCase kProductUrls[] = {
     {"null", false, "", "", HostKind::kNone, std::nullopt, ""},
     {"https://sub.shell.localhost", true, "https", "sub.shell.localhost", HostKind::kDomain,
      std::nullopt, "/"},
-    {"HTTP://Shell.LOCALHOST./", true, "http", "shell.localhost.", HostKind::kDomain,
-     std::nullopt, "/"},
+    {"HTTP://Shell.LOCALHOST./", true, "http", "shell.localhost.", HostKind::kDomain, std::nullopt,
+     "/"},
     {"http://127.0.0.1:8123/", true, "http", "127.0.0.1", HostKind::kIpv4, 8123, "/"},
     {"http://0x7f.1/", true, "http", "127.0.0.1", HostKind::kIpv4, std::nullopt, "/"},
     {"http://[::1]/", true, "http", "[::1]", HostKind::kIpv6, std::nullopt, "/"},

@@ -33,13 +33,17 @@ TEST(Utf8, SplitsTextIntoSequencesAndMaximalInvalidSubparts) {
   };
   const Case kCases[] = {
       {"ASCII", "a-", {"U+0061/1", "U+002D/1"}},
-      {"two to four bytes", "\xc3\xa9\xe4\xba\x8b\xf0\x9f\x98\x80",
+      {"two to four bytes",
+       "\xc3\xa9\xe4\xba\x8b\xf0\x9f\x98\x80",
        {"U+00E9/2", "U+4E8B/3", "U+1F600/4"}},
       {"lone continuation", "\x80", {"bad/1"}},
       {"overlong slash", "\xc0\xaf", {"bad/1", "bad/1"}},
       {"overlong three bytes", "\xe0\x80\xaf", {"bad/1", "bad/1", "bad/1"}},
       {"truncated sequence", "\xe4\xba", {"bad/2"}},
-      {"truncated then ASCII", "\xe4\xba" "a", {"bad/2", "U+0061/1"}},
+      {"truncated then ASCII",
+       "\xe4\xba"
+       "a",
+       {"bad/2", "U+0061/1"}},
       {"encoded surrogate", "\xed\xa0\x80", {"bad/1", "bad/1", "bad/1"}},
       {"above U+10FFFF", "\xf4\x90\x80\x80", {"bad/1", "bad/1", "bad/1", "bad/1"}},
       {"highest scalar", "\xf4\x8f\xbf\xbf", {"U+10FFFF/4"}},

@@ -38,13 +38,15 @@ std::string ReadAll(IStream* stream) {
   stream->Seek(start, STREAM_SEEK_SET, nullptr);
   char chunk[4096];
   ULONG read = 0;
-  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0) bytes.append(chunk, read);
+  while (SUCCEEDED(stream->Read(chunk, sizeof(chunk), &read)) && read > 0)
+    bytes.append(chunk, read);
   return bytes;
 }
 
 // Whether a resource filter ("http://ipc.*") takes `url`.
 bool FilterMatches(const std::string& filter, const std::string& url) {
-  if (!filter.empty() && filter.back() == '*') return url.starts_with(filter.substr(0, filter.size() - 1));
+  if (!filter.empty() && filter.back() == '*')
+    return url.starts_with(filter.substr(0, filter.size() - 1));
   return url == filter;
 }
 
@@ -105,7 +107,8 @@ class RequestHeaders final : public Object<ICoreWebView2HttpRequestHeaders> {
     }
     return HRESULT_FROM_WIN32(ERROR_NOT_FOUND);
   }
-  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR, ICoreWebView2HttpHeadersCollectionIterator**) override {
+  HRESULT STDMETHODCALLTYPE GetHeaders(LPCWSTR,
+                                       ICoreWebView2HttpHeadersCollectionIterator**) override {
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE Contains(LPCWSTR name, BOOL* contains) override {
@@ -167,7 +170,10 @@ class Request final : public Object<ICoreWebView2WebResourceRequest> {
 class Response final : public Object<ICoreWebView2WebResourceResponse> {
  public:
   Response(IStream* content, int status, LPCWSTR reason, LPCWSTR headers)
-      : body_(ReadAll(content)), status_(status), reason_(Narrow(reason)), headers_(Narrow(headers)) {}
+      : body_(ReadAll(content)),
+        status_(status),
+        reason_(Narrow(reason)),
+        headers_(Narrow(headers)) {}
   HRESULT STDMETHODCALLTYPE get_Content(IStream**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE put_Content(IStream*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE get_Headers(ICoreWebView2HttpResponseHeaders**) override {
@@ -201,7 +207,9 @@ class Response final : public Object<ICoreWebView2WebResourceResponse> {
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2WebResourceResponse>(iid); }
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2WebResourceResponse>(iid);
+  }
   std::string body_;
   int status_;
   std::string reason_;
@@ -231,7 +239,8 @@ class ResourceRequestedArgs final : public Object<ICoreWebView2WebResourceReques
     *deferral = Make<Deferral>([self] { self->Finish(); }).Detach();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
+  HRESULT STDMETHODCALLTYPE
+  get_ResourceContext(COREWEBVIEW2_WEB_RESOURCE_CONTEXT* context) override {
     *context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
     return S_OK;
   }
@@ -262,7 +271,8 @@ class ResourceRequestedArgs final : public Object<ICoreWebView2WebResourceReques
 
 class MessageArgs final : public Object<ICoreWebView2WebMessageReceivedEventArgs> {
  public:
-  MessageArgs(std::string source, std::string text) : source_(std::move(source)), text_(std::move(text)) {}
+  MessageArgs(std::string source, std::string text)
+      : source_(std::move(source)), text_(std::move(text)) {}
   HRESULT STDMETHODCALLTYPE get_Source(LPWSTR* source) override {
     *source = CoTaskCopy(source_);
     return S_OK;
@@ -368,15 +378,15 @@ class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventA
 
 class Settings final : public Object<ICoreWebView2Settings9> {
  public:
-#define STANDIN_FLAG(Name, initial)                                   \
-  HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override {        \
-    *value = values_.count(#Name) ? values_[#Name] : initial;         \
-    return S_OK;                                                      \
-  }                                                                   \
-  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {         \
-    values_[#Name] = value;                                           \
-    Log("settings.put_" #Name " " + Flag(value));                     \
-    return S_OK;                                                      \
+#define STANDIN_FLAG(Name, initial)                            \
+  HRESULT STDMETHODCALLTYPE get_##Name(BOOL* value) override { \
+    *value = values_.count(#Name) ? values_[#Name] : initial;  \
+    return S_OK;                                               \
+  }                                                            \
+  HRESULT STDMETHODCALLTYPE put_##Name(BOOL value) override {  \
+    values_[#Name] = value;                                    \
+    Log("settings.put_" #Name " " + Flag(value));              \
+    return S_OK;                                               \
   }
   STANDIN_FLAG(IsScriptEnabled, TRUE)
   STANDIN_FLAG(IsWebMessageEnabled, TRUE)
@@ -415,11 +425,13 @@ class Settings final : public Object<ICoreWebView2Settings9> {
 
 class Profile final : public Object<ICoreWebView2Profile> {
  public:
-  HRESULT STDMETHODCALLTYPE get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override {
+  HRESULT STDMETHODCALLTYPE
+  get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override {
     *value = scheme_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override {
+  HRESULT STDMETHODCALLTYPE
+  put_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME value) override {
     scheme_ = value;
     Log("profile.put_PreferredColorScheme " + std::to_string(static_cast<int>(value)));
     return S_OK;
@@ -467,15 +479,19 @@ class WebView final : public Object<ICoreWebView2_22> {
     Log("webview.NavigateToString " + Escape(Narrow(html)));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
+                         EventRegistrationToken* token) override {
     Log("webview.add_NavigationStarting");
     navigation_starting = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
-      LPCWSTR script, ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
+      LPCWSTR script,
+      ICoreWebView2AddScriptToExecuteOnDocumentCreatedCompletedHandler* handler) override {
     std::wstring wide = script ? script : L"";
     std::string text = Narrow(script);
     scripts.push_back(text);
@@ -488,8 +504,8 @@ class WebView final : public Object<ICoreWebView2_22> {
     });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE ExecuteScript(LPCWSTR script,
-                                          ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
+  HRESULT STDMETHODCALLTYPE
+  ExecuteScript(LPCWSTR script, ICoreWebView2ExecuteScriptCompletedHandler* handler) override {
     Log("webview.ExecuteScript " + Escape(Narrow(script)));
     ComPtr<ICoreWebView2ExecuteScriptCompletedHandler> keep(handler);
     Schedule([keep] {
@@ -497,57 +513,74 @@ class WebView final : public Object<ICoreWebView2_22> {
     });
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     Log("webview.add_WebMessageReceived");
     web_message = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
-                                                   EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
+                         EventRegistrationToken* token) override {
     Log("webview.add_NewWindowRequested");
     new_window = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
-      ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler, EventRegistrationToken* token) override {
+      ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
+      EventRegistrationToken* token) override {
     Log("webview.add_ContainsFullScreenElementChanged");
     full_screen = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_ContainsFullScreenElementChanged(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE
+  remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_ContainsFullScreenElement(BOOL* value) override {
     *value = contains_full_screen;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
-                                                     EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
     Log("webview.add_WebResourceRequested");
     resource_requested = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE AddWebResourceRequestedFilter(LPCWSTR uri,
-                                                          COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
+  HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  AddWebResourceRequestedFilter(LPCWSTR uri, COREWEBVIEW2_WEB_RESOURCE_CONTEXT context) override {
     Log("webview.AddWebResourceRequestedFilter " + Narrow(uri) + " " +
         std::to_string(static_cast<int>(context)));
     filters.push_back(Narrow(uri));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilter(LPCWSTR,
-                                                             COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
+  HRESULT STDMETHODCALLTYPE
+  RemoveWebResourceRequestedFilter(LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT) override {
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
-                                                     EventRegistrationToken* token) override {
+  HRESULT STDMETHODCALLTYPE
+  add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
+                           EventRegistrationToken* token) override {
     Log("webview.add_WindowCloseRequested");
     close_requested = ComPtr(handler);
     return Token(token);
   }
-  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
+  HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  NavigateWithWebResourceRequest(ICoreWebView2WebResourceRequest*) override {
     Log("webview.NavigateWithWebResourceRequest");
     return S_OK;
   }
@@ -565,18 +598,19 @@ class WebView final : public Object<ICoreWebView2_22> {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE RemoveWebResourceRequestedFilterWithRequestSourceKinds(
-      LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
+      LPCWSTR, COREWEBVIEW2_WEB_RESOURCE_CONTEXT,
+      COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS) override {
     return S_OK;
   }
 
  private:
   bool Implements(REFIID iid) const override {
-    return AnyOf<ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4,
-                 ICoreWebView2_5, ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8,
-                 ICoreWebView2_9, ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12,
-                 ICoreWebView2_13, ICoreWebView2_14, ICoreWebView2_15, ICoreWebView2_16,
-                 ICoreWebView2_17, ICoreWebView2_18, ICoreWebView2_19, ICoreWebView2_20,
-                 ICoreWebView2_21, ICoreWebView2_22>(iid);
+    return AnyOf<ICoreWebView2, ICoreWebView2_2, ICoreWebView2_3, ICoreWebView2_4, ICoreWebView2_5,
+                 ICoreWebView2_6, ICoreWebView2_7, ICoreWebView2_8, ICoreWebView2_9,
+                 ICoreWebView2_10, ICoreWebView2_11, ICoreWebView2_12, ICoreWebView2_13,
+                 ICoreWebView2_14, ICoreWebView2_15, ICoreWebView2_16, ICoreWebView2_17,
+                 ICoreWebView2_18, ICoreWebView2_19, ICoreWebView2_20, ICoreWebView2_21,
+                 ICoreWebView2_22>(iid);
   }
   HRESULT Token(EventRegistrationToken* token) {
     if (token) token->value = ++next_token_;
@@ -623,9 +657,11 @@ class Controller final : public Object<ICoreWebView2Controller4> {
   }
   HRESULT STDMETHODCALLTYPE put_Bounds(RECT value) override {
     bounds_ = value;
-    Log("controller.put_Bounds " + std::to_string(value.left) + " " + std::to_string(value.top) + " " +
-        std::to_string(value.right) + " " + std::to_string(value.bottom));
-    if (browser_) MoveWindow(browser_, value.left, value.top, value.right - value.left, value.bottom - value.top, FALSE);
+    Log("controller.put_Bounds " + std::to_string(value.left) + " " + std::to_string(value.top) +
+        " " + std::to_string(value.right) + " " + std::to_string(value.bottom));
+    if (browser_)
+      MoveWindow(browser_, value.left, value.top, value.right - value.left,
+                 value.bottom - value.top, FALSE);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON reason) override {
@@ -767,7 +803,8 @@ class Script {
     } else if (command == "send") {
       Log("event.WebResourceRequested " + request_.method + " " + request_.url);
       bool intercepted = false;
-      for (const std::string& filter : webview->filters) intercepted |= FilterMatches(filter, request_.url);
+      for (const std::string& filter : webview->filters)
+        intercepted |= FilterMatches(filter, request_.url);
       if (!intercepted || !webview->resource_requested) {
         Log("request not intercepted");
         return resume();
@@ -785,7 +822,8 @@ class Script {
       }
     } else if (command == "newwindow") {
       Log("event.NewWindowRequested " + rest);
-      if (webview->new_window) webview->new_window->Invoke(webview.Get(), Make<NewWindowArgs>(rest).Get());
+      if (webview->new_window)
+        webview->new_window->Invoke(webview.Get(), Make<NewWindowArgs>(rest).Get());
     } else if (command == "navigate") {
       Log("event.NavigationStarting " + rest);
       if (webview->navigation_starting) {
@@ -847,9 +885,9 @@ class Environment final : public Object<ICoreWebView2Environment10> {
     Log("environment.CreateCoreWebView2Controller " + WindowClass(parent));
     return Deliver(parent, handler);
   }
-  HRESULT STDMETHODCALLTYPE CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason,
-                                                      LPCWSTR headers,
-                                                      ICoreWebView2WebResourceResponse** response) override {
+  HRESULT STDMETHODCALLTYPE
+  CreateWebResourceResponse(IStream* content, int status, LPCWSTR reason, LPCWSTR headers,
+                            ICoreWebView2WebResourceResponse** response) override {
     *response = Make<Response>(content, status, reason, headers).Detach();
     return S_OK;
   }
@@ -857,7 +895,8 @@ class Environment final : public Object<ICoreWebView2Environment10> {
                                                      ICoreWebView2WebResourceRequest**) override {
     return E_NOTIMPL;
   }
-  HRESULT STDMETHODCALLTYPE CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override {
+  HRESULT STDMETHODCALLTYPE
+  CreateCoreWebView2ControllerOptions(ICoreWebView2ControllerOptions** options) override {
     Log("environment.CreateCoreWebView2ControllerOptions");
     *options = Make<ControllerOptions>().Detach();
     return S_OK;
@@ -867,8 +906,8 @@ class Environment final : public Object<ICoreWebView2Environment10> {
       ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     BOOL private_mode = FALSE;
     if (options) options->get_IsInPrivateModeEnabled(&private_mode);
-    Log("environment.CreateCoreWebView2ControllerWithOptions " + WindowClass(parent) + " private=" +
-        Flag(private_mode));
+    Log("environment.CreateCoreWebView2ControllerWithOptions " + WindowClass(parent) +
+        " private=" + Flag(private_mode));
     return Deliver(parent, handler);
   }
 
@@ -912,15 +951,17 @@ void LogOptions(ICoreWebView2EnvironmentOptions* options) {
     BOOL value = FALSE;
     return SUCCEEDED((object->*getter)(&value)) ? Flag(value) : std::string("?");
   };
-  auto number = []<typename Object, typename Value>(Object* object, HRESULT (STDMETHODCALLTYPE Object::*getter)(Value*)) {
+  auto number = []<typename Object, typename Value>(
+                    Object* object, HRESULT (STDMETHODCALLTYPE Object::*getter)(Value*)) {
     Value value{};
     return SUCCEEDED((object->*getter)(&value)) ? std::to_string(static_cast<int>(value))
-                                                 : std::string("?");
+                                                : std::string("?");
   };
   using O = ICoreWebView2EnvironmentOptions;
   Log("options.AdditionalBrowserArguments=" + text(options, &O::get_AdditionalBrowserArguments));
   Log("options.Language=" + text(options, &O::get_Language));
-  Log("options.TargetCompatibleBrowserVersion=" + text(options, &O::get_TargetCompatibleBrowserVersion));
+  Log("options.TargetCompatibleBrowserVersion=" +
+      text(options, &O::get_TargetCompatibleBrowserVersion));
   Log("options.AllowSingleSignOnUsingOSPrimaryAccount=" +
       flag(options, &O::get_AllowSingleSignOnUsingOSPrimaryAccount));
   ComPtr<O> base(options);
@@ -947,11 +988,14 @@ void LogOptions(ICoreWebView2EnvironmentOptions* options) {
         flag(o.Get(), &ICoreWebView2EnvironmentOptions6::get_AreBrowserExtensionsEnabled));
   }
   if (auto o = base.As<ICoreWebView2EnvironmentOptions7>()) {
-    Log("options7.ChannelSearchKind=" + number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ChannelSearchKind));
-    Log("options7.ReleaseChannels=" + number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ReleaseChannels));
+    Log("options7.ChannelSearchKind=" +
+        number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ChannelSearchKind));
+    Log("options7.ReleaseChannels=" +
+        number(o.Get(), &ICoreWebView2EnvironmentOptions7::get_ReleaseChannels));
   }
   if (auto o = base.As<ICoreWebView2EnvironmentOptions8>()) {
-    Log("options8.ScrollBarStyle=" + number(o.Get(), &ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle));
+    Log("options8.ScrollBarStyle=" +
+        number(o.Get(), &ICoreWebView2EnvironmentOptions8::get_ScrollBarStyle));
   }
 }
 
@@ -966,8 +1010,8 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     ICoreWebView2EnvironmentOptions* options,
     ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler) {
   using namespace pavo::standin;
-  Log("loader.entry check_running_instance=" + Flag(check_running_instance) +
-      " runtime_kind=" + std::to_string(runtime_kind) + " user_data_folder=" + Narrow(user_data_folder));
+  Log("loader.entry check_running_instance=" + Flag(check_running_instance) + " runtime_kind=" +
+      std::to_string(runtime_kind) + " user_data_folder=" + Narrow(user_data_folder));
   LogOptions(options);
   if (!handler) return E_POINTER;
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);

@@ -103,8 +103,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     *registrations = nullptr;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetCustomSchemeRegistrations(UINT32,
-                                                         ICoreWebView2CustomSchemeRegistration**) override {
+  HRESULT STDMETHODCALLTYPE
+  SetCustomSchemeRegistrations(UINT32, ICoreWebView2CustomSchemeRegistration**) override {
     return E_NOTIMPL;
   }
   // Version 5.
@@ -124,7 +124,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
     return S_OK;
   }
   // Version 7.
-  HRESULT STDMETHODCALLTYPE get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) override {
+  HRESULT STDMETHODCALLTYPE
+  get_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND* value) override {
     return ValueOut(values_.channel_search_kind, value);
   }
   HRESULT STDMETHODCALLTYPE put_ChannelSearchKind(COREWEBVIEW2_CHANNEL_SEARCH_KIND value) override {
@@ -151,7 +152,8 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   ~EnvironmentOptions() = default;
 
   void* Find(REFIID iid) {
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions>())) {
+    if (IsEqualIID(iid, IID_IUnknown) ||
+        IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions>())) {
       return static_cast<ICoreWebView2EnvironmentOptions*>(this);
     }
     if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions2>())) {

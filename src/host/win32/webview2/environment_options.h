@@ -11,10 +11,11 @@ namespace pavo::webview2 {
 
 // Stable, beta, dev and canary.
 inline constexpr COREWEBVIEW2_RELEASE_CHANNELS kAllReleaseChannels =
-    static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_STABLE) |
-                                               static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_BETA) |
-                                               static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_DEV) |
-                                               static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_CANARY));
+    static_cast<COREWEBVIEW2_RELEASE_CHANNELS>(
+        static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_STABLE) |
+        static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_BETA) |
+        static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_DEV) |
+        static_cast<int>(COREWEBVIEW2_RELEASE_CHANNELS_CANARY));
 
 struct EnvironmentOptionValues {
   std::wstring additional_browser_arguments;
@@ -25,7 +26,8 @@ struct EnvironmentOptionValues {
   bool custom_crash_reporting = false;
   bool tracking_prevention = true;
   bool browser_extensions = false;
-  COREWEBVIEW2_CHANNEL_SEARCH_KIND channel_search_kind = COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE;
+  COREWEBVIEW2_CHANNEL_SEARCH_KIND channel_search_kind =
+      COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE;
   COREWEBVIEW2_RELEASE_CHANNELS release_channels = kAllReleaseChannels;
   COREWEBVIEW2_SCROLLBAR_STYLE scroll_bar_style = COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
 };

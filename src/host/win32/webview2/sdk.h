@@ -25,10 +25,10 @@ struct InterfaceId {
   static const IID& Get() { return __uuidof(Interface); }
 };
 
-#define PAVO_WEBVIEW2_INTERFACE(Interface)                      \
-  template <>                                                   \
-  struct InterfaceId<::Interface> {                             \
-    static const IID& Get() { return IID_##Interface; }         \
+#define PAVO_WEBVIEW2_INTERFACE(Interface)              \
+  template <>                                           \
+  struct InterfaceId<::Interface> {                     \
+    static const IID& Get() { return IID_##Interface; } \
   }
 
 PAVO_WEBVIEW2_INTERFACE(ICoreWebView2);
