@@ -41,6 +41,7 @@ page-deps:
 FUZZ_SECONDS ?= 10
 
 test: test-deps page-deps configure
+	scripts/check-format
 	cmake --build --preset $(PRESET) -j $(JOBS)
 	$(MAKE) --no-print-directory build-windows
 	$(MAKE) --no-print-directory package
