@@ -393,8 +393,13 @@ class HostileMessagesTest(unittest.TestCase):
         flood = self.between("flood", "done")
         self.assertFalse([l for l in flood if l.startswith("webview.ExecuteScript")])
         received = [l for l in self.stderr if l.startswith("invoke key mismatch: received")]
+        summaries = [l for l in self.stderr if re.match(r"invoke key mismatch: \d+ more not shown", l)]
         self.assertGreater(len(received), 0)
-        self.assertLessEqual(len(received), 20, "\n".join(self.stderr[:30]))
+        # At most 20 lines a second: a slow machine may spread the flood over
+        # several one-second windows, and each window that held lines back
+        # ends in one summary line.
+        self.assertLess(len(received), 200, "\n".join(self.stderr[:30]))
+        self.assertLessEqual(len(received), 20 * (len(summaries) + 1), "\n".join(self.stderr[:60]))
 
 
 def main():
