@@ -24,6 +24,7 @@
 #include "host/win32/webview_missing_runtime.h"
 #include "host/win32/webview_protocol_urls.h"
 #include "host/win32/webview_resource_bridge.h"
+#include "host/win32/webview_runtime_control.h"
 #include "host/win32/webview_user_data_folder.h"
 #include "support/url/url.h"
 
@@ -85,9 +86,7 @@ std::wstring UserLanguage() {
 
 COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
   if (settings.transparent || !settings.background_color) return COREWEBVIEW2_COLOR{};
-  const Color& color = *settings.background_color;
-  return COREWEBVIEW2_COLOR{static_cast<BYTE>(color.alpha == 0 ? 0 : 255), color.red, color.green,
-                            color.blue};
+  return ToWebviewColor(*settings.background_color);
 }
 
 std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
@@ -168,6 +167,7 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   Result<void> Build();
   void Evaluate(const std::string& script) override;
   HWND container() const { return container_ ? container_->handle() : nullptr; }
+  ICoreWebView2Controller* controller() const { return controller_.Get(); }
 
  private:
   Result<void> CreateEnvironment();
@@ -740,5 +740,7 @@ void WebviewHost::OnWindowEvent(const WindowEvent&) {
 }
 
 HWND WebviewHost::container() const { return state_->container(); }
+
+ICoreWebView2Controller* WebviewHost::webview_controller() const { return state_->controller(); }
 
 }  // namespace pavo::win32

@@ -106,6 +106,11 @@ std::shared_ptr<NativeWindow> Win32Host::FindNativeWindow(const std::string& lab
   return it == windows_.end() ? nullptr : it->second.window;
 }
 
+WindowContent* Win32Host::FindContent(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.content.get();
+}
+
 std::vector<std::string> Win32Host::WindowLabels() const {
   std::vector<std::string> labels;
   for (const auto& [label, hosted] : windows_) {

@@ -423,8 +423,16 @@ class Settings final : public Object<ICoreWebView2Settings9> {
   std::string user_agent_ = "Standin/1.0";
 };
 
-class Profile final : public Object<ICoreWebView2Profile> {
+class Profile final : public Object<ICoreWebView2Profile2> {
  public:
+  HRESULT STDMETHODCALLTYPE
+  ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) override {
+    Log("profile.ClearBrowsingDataAll");
+    if (!handler) return E_POINTER;
+    ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler> keep(handler);
+    Schedule([keep] { keep->Invoke(S_OK); });
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE
   get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override {
     *value = scheme_;
@@ -438,7 +446,9 @@ class Profile final : public Object<ICoreWebView2Profile> {
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2Profile>(iid); }
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2Profile, ICoreWebView2Profile2>(iid);
+  }
   COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
 };
 
@@ -697,6 +707,16 @@ class Controller final : public Object<ICoreWebView2Controller4> {
     *value = ComPtr<ICoreWebView2>(webview_.Get()).Detach();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* value) override {
+    *value = zoom_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    Log("controller.put_ZoomFactor " + std::to_string(value));
+    if (!(value > 0)) return E_INVALIDARG;
+    zoom_ = value;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override {
     *value = background_;
     return S_OK;
@@ -726,6 +746,7 @@ class Controller final : public Object<ICoreWebView2Controller4> {
   BOOL visible_ = FALSE;
   BOOL allow_drop_ = TRUE;
   RECT bounds_{};
+  double zoom_ = 1.0;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
 };
 
