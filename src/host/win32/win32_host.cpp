@@ -4,6 +4,7 @@
 
 #include "host/win32/known_folders.h"
 #include "host/win32/system_error.h"
+#include "host/win32/window_file_drop.h"
 #include "host/win32/windows_build.h"
 #include "support/fatal.h"
 
@@ -74,6 +75,9 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
   if (!window) return Fail(window.error());
   std::shared_ptr<NativeWindow> created = std::move(window.value());
   windows_[settings.label].window = created;
+  // A window that cannot take file drops is a broken start, as OLE's
+  // initialisation above would be.
+  if (auto registered = RegisterWindowFileDrop(*created); !registered) Fatal(registered.error());
   if (webviews_ && webview_environment_) {
     auto content = webviews_->CreateContent(*created, settings, webview_environment_);
     // Creating the content pumps messages: the window may have been closed,
@@ -120,15 +124,21 @@ std::vector<std::string> Win32Host::WindowLabels() const {
 }
 
 CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {
-  auto it = windows_.find(event.window_label);
-  WindowContent* content = it == windows_.end() ? nullptr : it->second.content.get();
-  if (content) content->OnWindowEvent(event);
+  // The window table is looked up afresh after every call out: the content
+  // and the delegate may close, destroy or create windows (and pump
+  // messages while they do), so no entry is held across them.
+  const std::string label = event.window_label;
+  const bool destroyed = event.kind == WindowEvent::Kind::kDestroyed;
+  if (WindowContent* content = FindContent(label)) content->OnWindowEvent(event);
+  if (destroyed) {
+    if (auto window = FindNativeWindow(label)) RevokeWindowFileDrop(window->handle());
+  }
   CloseDecision decision = delegate_ ? delegate_->OnWindowEvent(event) : CloseDecision::kClose;
-  if (event.kind == WindowEvent::Kind::kDestroyed) {
+  if (destroyed) {
     // The content goes while its window still exists; the window object
     // itself is still inside its own window procedure and goes afterwards.
-    if (content) it->second.content.reset();
-    loop_->Post([this, label = event.window_label] { Forget(label); });
+    if (auto it = windows_.find(label); it != windows_.end()) it->second.content.reset();
+    loop_->Post([this, label] { Forget(label); });
   }
   return decision;
 }
