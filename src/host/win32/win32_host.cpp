@@ -75,9 +75,6 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
   if (!window) return Fail(window.error());
   std::shared_ptr<NativeWindow> created = std::move(window.value());
   windows_[settings.label].window = created;
-  // A window that cannot take file drops is a broken start, as OLE's
-  // initialisation above would be.
-  if (auto registered = RegisterWindowFileDrop(*created); !registered) Fatal(registered.error());
   if (webviews_ && webview_environment_) {
     auto content = webviews_->CreateContent(*created, settings, webview_environment_);
     // Creating the content pumps messages: the window may have been closed,
@@ -92,6 +89,10 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
     }
     it->second.content = std::move(content.value());
   }
+  // A window that cannot take file drops is a broken start, as OLE's
+  // initialisation above would be. Registered once the content is in: done
+  // before it, the web view was seen under Wine to miss its window's sizes.
+  if (auto registered = RegisterWindowFileDrop(*created); !registered) Fatal(registered.error());
   return {};
 }
 
