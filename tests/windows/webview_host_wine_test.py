@@ -409,7 +409,7 @@ class DropTargetRefusedTest(unittest.TestCase):
             status, log, output = run_standin_script(
                 folder, script_path, {"PAVO_STANDIN_BROWSER_DROP_TARGET": "1"})
         self.assertIn("browser.RegisterDragDrop 0", log)
-        self.assertNotIn("exit 0", log)
+        self.assertFalse("exit 0" in log, "the script ran to its end: the web view was made")
         # Fail-fast reaches the shell as 9 (0xC0000409 to a Windows parent).
         self.assertIn(status, (9, 0xC0000409), "\n".join(output[-20:]))
         # DRAGDROP_E_ALREADYREGISTERED
