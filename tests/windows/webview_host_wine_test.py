@@ -85,17 +85,17 @@ def wait(process, seconds=RUN_SECONDS):
         raise
 
 
-def run_standin_script(folder, script_path):
+def run_standin_script(folder, script_path, extra_env=None):
     """Runs the host driver on the runtime stand-in with a script of page events;
     returns its exit status, the stand-in's log lines and the driver's output lines."""
     log_path = os.path.join(folder, "log.txt")
     output_path = os.path.join(folder, "output.txt")
     with open(output_path, "wb") as output:
-        program = WINE.start(ARGS.driver, output=output, extra_env={
+        program = WINE.start(ARGS.driver, output=output, extra_env=dict({
             "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
             "PAVO_STANDIN_LOG": windows_path(log_path),
             "PAVO_STANDIN_SCRIPT": windows_path(script_path),
-        })
+        }, **(extra_env or {})))
         status = wait(program)
     with open(log_path, encoding="utf-8", errors="replace") as log:
         lines = log.read().splitlines()
@@ -400,6 +400,27 @@ class HostileMessagesTest(unittest.TestCase):
         # ends in one summary line.
         self.assertLess(len(received), 200, "\n".join(self.stderr[:30]))
         self.assertLessEqual(len(received), 20 * (len(summaries) + 1), "\n".join(self.stderr[:60]))
+
+
+class DropTargetRefusedTest(unittest.TestCase):
+    """A browser window that already takes drops itself: the host cannot put
+    its own drop target there, and says so by failing the web view."""
+
+    def test_creation_fails_through_the_fatal_path(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script_path = os.path.join(folder, "script.txt")
+            with open(script_path, "w", encoding="utf-8") as script:
+                script.write("exit 0\n")
+            status, log, output = run_standin_script(
+                folder, script_path, {"PAVO_STANDIN_BROWSER_DROP_TARGET": "1"})
+        self.assertIn("browser.RegisterDragDrop 0", log)
+        self.assertFalse("exit 0" in log, "the script ran to its end: the web view was made")
+        # Fail-fast reaches the shell as 9 (0xC0000409 to a Windows parent).
+        self.assertIn(status, (9, 0xC0000409), "\n".join(output[-20:]))
+        # DRAGDROP_E_ALREADYREGISTERED
+        self.assertTrue([line for line in output
+                         if "RegisterDragDrop failed with HRESULT 0x80040101" in line],
+                        "\n".join(output[-20:]))
 
 
 def main():

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
+
+#include "host/win32/webview_file_drop.h"
 
 #include "message_pump.h"
 
@@ -23,6 +26,8 @@ WindowSettings MainWindowSettings() {
 class RecordingDelegate : public HostDelegate {
  public:
   std::function<void()> on_ready;
+  // Runs inside every event, after it is recorded.
+  std::function<void(const WindowEvent&)> on_event;
   std::vector<WindowEvent::Kind> events;
 
   void OnReady() override {
@@ -30,7 +35,11 @@ class RecordingDelegate : public HostDelegate {
   }
   CloseDecision OnWindowEvent(const WindowEvent& event) override {
     events.push_back(event.kind);
+    if (on_event) on_event(event);
     return CloseDecision::kClose;
+  }
+  int Count(WindowEvent::Kind kind) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), kind));
   }
   bool Saw(WindowEvent::Kind kind) const {
     return std::find(events.begin(), events.end(), kind) != events.end();
@@ -164,6 +173,88 @@ TEST(Win32Host, WindowClosedWhileItsContentIsMadeEndsTheRunWithZero) {
     EXPECT_EQ(host->Run(delegate), 0);
     EXPECT_TRUE(delegate.Saw(WindowEvent::Kind::kDestroyed));
   }
+}
+
+TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {
+  struct Case {
+    const char* name;
+    WindowEvent::Kind inside;
+    std::function<void(HWND)> cause;
+  };
+  const std::vector<Case> cases = {
+      {"close requested", WindowEvent::Kind::kCloseRequested,
+       [](HWND window) { PostMessageW(window, WM_CLOSE, 0, 0); }},
+      {"resized", WindowEvent::Kind::kResized,
+       [](HWND window) {
+         SetWindowPos(window, nullptr, 0, 0, 900, 700, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+      {"moved", WindowEvent::Kind::kMoved,
+       [](HWND window) {
+         SetWindowPos(window, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FactoryLog log;
+    auto host = MakeHost(log);
+    ASSERT_TRUE(host);
+    RecordingDelegate delegate;
+    bool armed = false;
+    delegate.on_event = [&](const WindowEvent& event) {
+      if (!armed || event.kind != c.inside) return;
+      armed = false;
+      // The window, its content and its table entry go while the host is
+      // still inside this event.
+      host->DestroyWindow(event.window_label);
+    };
+    delegate.on_ready = [&] {
+      ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+      HWND window = host->FindNativeWindow("main")->handle();
+      armed = true;
+      c.cause(window);
+      // Should the event not come, the run still ends (and `armed` tells).
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    };
+    EXPECT_EQ(host->Run(delegate), 0);
+    EXPECT_FALSE(armed);
+    EXPECT_EQ(delegate.Count(WindowEvent::Kind::kDestroyed), 1);
+    EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+    EXPECT_TRUE(log.content_gone);
+    EXPECT_TRUE(log.window_alive_when_content_went);
+  }
+}
+
+TEST(Win32Host, TopLevelWindowIsAFileDropTarget) {
+  FactoryLog log;
+  auto host = MakeHost(log);
+  ASSERT_TRUE(host);
+  ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+  HWND window = host->FindNativeWindow("main")->handle();
+  auto second =
+      MakeFileDropTarget(window, [](WindowEvent::Kind, std::vector<std::string>, POINT) {});
+  EXPECT_EQ(RegisterDragDrop(window, second.Get()), DRAGDROP_E_ALREADYREGISTERED);
+}
+
+TEST(Win32HostDeathTest, WindowThatCannotBeADropTargetIsFatal) {
+  EXPECT_DEATH(
+      {
+        FactoryLog log;
+        auto host = MakeHost(log);
+        if (!host || !host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok()) return;
+        // The host initialised OLE with its first window; with OLE and COM
+        // taken away from the thread again, the next window's registration
+        // fails.
+        OleUninitialize();
+        APTTYPE type{};
+        APTTYPEQUALIFIER qualifier{};
+        for (int round = 0; round < 16 && CoGetApartmentType(&type, &qualifier) == S_OK; ++round) {
+          CoUninitialize();
+        }
+        WindowSettings other = MainWindowSettings();
+        other.label = "other";
+        (void)host->CreateWindow(other, DefaultWindowIcon());
+      },
+      "cannot register the window as a drop target");
 }
 
 TEST(Win32Host, DeclaresPerMonitorDpiAwareness) {

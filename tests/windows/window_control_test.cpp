@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <thread>
 
+#include "host/win32/webview2/callback.h"
+#include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview_container.h"
+#include "host/win32/wide_text.h"
 #include "host/win32/win32_host.h"
 #include "message_pump.h"
 #include "window_change_cases.h"
@@ -335,7 +339,8 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   EXPECT_TRUE(state()->visible);
   EXPECT_TRUE(change(WebviewAction::kFocus).ok());
 
-  // What needs the web view's controller is not offered on this host.
+  // Without a controller (content that is only a container) there is no
+  // zoom or browsing data to change.
   for (const WebviewChange& what :
        {WebviewChange{SetWebviewZoom{2.0}}, WebviewChange{WebviewAction::kClearBrowsingData},
         WebviewChange{SetWebviewSize{{10, 10, false}}}}) {
@@ -351,6 +356,223 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   // The window stays without its web view.
   auto window = Await<WindowState>([&](auto reply) { control->GetWindowState("main", reply); });
   EXPECT_TRUE(window.ok());
+}
+
+// The build gives Unix paths; Wine maps the Unix root to a drive.
+std::wstring WindowsPath(const char* unix_path) {
+  std::wstring wide = Widen(unix_path);
+  wchar_t full[MAX_PATH] = {};
+  DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
+  return length && length < MAX_PATH ? std::wstring(full, length) : wide;
+}
+
+// Pumps until `done`, a bounded number of rounds.
+bool PumpUntil(const bool& done) {
+  for (int round = 0; round < 5000 && !done; ++round) {
+    PumpMessages();
+    if (!done) Sleep(1);
+  }
+  return done;
+}
+
+// Content with a web view controller from the runtime stand-in, entered
+// through Microsoft's loader as the program enters a runtime, inside the
+// container window the web view host makes.
+class StandinFactory : public WebviewFactory {
+ public:
+  class Content : public WindowContent {
+   public:
+    Content(std::unique_ptr<WebviewContainer> container,
+            webview2::ComPtr<ICoreWebView2Controller> controller)
+        : container_(std::move(container)), controller_(std::move(controller)) {}
+    void OnWindowEvent(const WindowEvent&) override {}
+    ICoreWebView2Controller* webview_controller() const override {
+      return container_->handle() ? controller_.Get() : nullptr;
+    }
+
+   private:
+    std::unique_ptr<WebviewContainer> container_;
+    webview2::ComPtr<ICoreWebView2Controller> controller_;
+  };
+
+  void PrepareProcess() override {}
+  Result<std::unique_ptr<WindowContent>> CreateContent(
+      NativeWindow& window, const WindowSettings&,
+      std::shared_ptr<const WebviewEnvironment>) override {
+    auto container = WebviewContainer::Create(window.handle(), true, [] {});
+    if (!container) return Fail(container.error());
+    webview2::ComPtr<ICoreWebView2Environment> environment;
+    bool done = false;
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    const std::wstring data_folder = std::wstring(temp) + L"pavo-window-control-test";
+    if (FAILED(webview2::CreateEnvironment(
+            data_folder.c_str(), nullptr,
+            webview2::EnvironmentCompletedCallback::Make([&](HRESULT,
+                                                             ICoreWebView2Environment* created) {
+              environment = webview2::ComPtr(created);
+              done = true;
+              return S_OK;
+            }).Get())) ||
+        !PumpUntil(done) || !environment) {
+      return Fail("the runtime stand-in gave no environment");
+    }
+    webview2::ComPtr<ICoreWebView2Controller> controller;
+    done = false;
+    if (FAILED(environment->CreateCoreWebView2Controller(
+            container.value()->handle(),
+            webview2::ControllerCompletedCallback::Make([&](HRESULT,
+                                                            ICoreWebView2Controller* created) {
+              controller = webview2::ComPtr(created);
+              done = true;
+              return S_OK;
+            }).Get())) ||
+        !PumpUntil(done) || !controller) {
+      return Fail("the runtime stand-in gave no controller");
+    }
+    return std::unique_ptr<WindowContent>(
+        std::make_unique<Content>(std::move(container.value()), std::move(controller)));
+  }
+};
+
+class RuntimeWebviewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    log_path_ = std::wstring(temp) + L"pavo-window-control-" +
+                std::to_wstring(GetCurrentProcessId()) + L".log";
+    DeleteFileW(log_path_.c_str());
+    SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path_.c_str());
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
+                            WindowsPath(PAVO_STANDIN_RUNTIME_DIR).c_str());
+    auto created = Win32Host::Create(std::make_unique<StandinFactory>());
+    ASSERT_TRUE(created.ok()) << created.error();
+    host_ = std::move(created.value());
+    host_->UseWebviewEnvironment(std::make_shared<WebviewEnvironment>());
+    control_ = host_->window_control();
+  }
+  void TearDown() override {
+    host_.reset();
+    SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", nullptr);
+    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+    DeleteFileW(log_path_.c_str());
+  }
+
+  void Open(const std::string& label) {
+    WindowSettings settings;
+    settings.label = label;
+    settings.width = 640;
+    settings.height = 480;
+    auto created = host_->CreateWindow(settings, DefaultWindowIcon());
+    ASSERT_TRUE(created.ok()) << created.error();
+    PumpMessages();
+  }
+  Result<WebviewState> State(const std::string& label) {
+    return Await<WebviewState>([&](auto reply) { control_->GetWebviewState(label, reply); });
+  }
+  Result<void> Change(const std::string& label, WebviewChange change) {
+    return Await<void>([&](auto reply) { control_->ChangeWebview(label, change, reply); });
+  }
+  // What the stand-in says the controller holds now.
+  COREWEBVIEW2_COLOR Background(const std::string& label) {
+    COREWEBVIEW2_COLOR color{};
+    auto controller =
+        webview2::ComPtr<ICoreWebView2Controller>(host_->FindContent(label)->webview_controller())
+            .As<ICoreWebView2Controller2>();
+    EXPECT_TRUE(controller);
+    if (controller) controller->get_DefaultBackgroundColor(&color);
+    return color;
+  }
+  std::string Log() {
+    std::string text;
+    if (FILE* file = _wfopen(log_path_.c_str(), L"rb")) {
+      char buffer[4096];
+      for (std::size_t read; (read = std::fread(buffer, 1, sizeof buffer, file)) > 0;)
+        text.append(buffer, read);
+      std::fclose(file);
+    }
+    return text;
+  }
+
+  std::wstring log_path_;
+  std::unique_ptr<Win32Host> host_;
+  std::shared_ptr<WindowControl> control_;
+};
+
+TEST_F(RuntimeWebviewTest, ChangesShowInTheWebviewsState) {
+  int index = 0;
+  for (const auto& c : window_cases::SharedWebviewChangeCases()) {
+    SCOPED_TRACE(c.name);
+    const std::string label = "case" + std::to_string(index++);
+    Open(label);
+    for (const WebviewChange& change : c.changes) {
+      auto changed = Change(label, change);
+      ASSERT_TRUE(changed.ok()) << changed.error();
+    }
+    auto state = State(label);
+    ASSERT_TRUE(state.ok()) << state.error();
+    c.check(state.value());
+    host_->DestroyWindow(label);
+    PumpMessages();
+  }
+}
+
+TEST_F(RuntimeWebviewTest, BackgroundIsOpaqueOrTransparentInTheRuntime) {
+  Open("main");
+  struct Case {
+    const char* name;
+    Color color;
+    COREWEBVIEW2_COLOR expected;
+  };
+  for (const Case& c : {Case{"opaque", {10, 20, 30, 255}, {255, 10, 20, 30}},
+                        Case{"transparent", {10, 20, 30, 0}, {0, 10, 20, 30}},
+                        Case{"half transparent is opaque", {1, 2, 3, 128}, {255, 1, 2, 3}}}) {
+    SCOPED_TRACE(c.name);
+    auto changed = Change("main", SetWebviewBackground{c.color});
+    ASSERT_TRUE(changed.ok()) << changed.error();
+    const COREWEBVIEW2_COLOR held = Background("main");
+    EXPECT_EQ(held.A, c.expected.A);
+    EXPECT_EQ(held.R, c.expected.R);
+    EXPECT_EQ(held.G, c.expected.G);
+    EXPECT_EQ(held.B, c.expected.B);
+  }
+}
+
+TEST_F(RuntimeWebviewTest, ClearingBrowsingDataRepliesWhenTheRuntimeHasFinished) {
+  Open("main");
+  std::optional<Result<void>> reply;
+  std::thread([&] {
+    control_->ChangeWebview("main", WebviewAction::kClearBrowsingData,
+                            [&](Result<void> result) { reply.emplace(std::move(result)); });
+  }).join();
+  EXPECT_FALSE(reply);  // posted to the UI thread
+  bool replied = false;
+  for (int round = 0; round < 2000 && !replied; ++round) {
+    PumpMessages();
+    replied = reply.has_value();
+    if (!replied) Sleep(1);
+  }
+  ASSERT_TRUE(replied);
+  EXPECT_TRUE(reply->ok()) << reply->error();
+  EXPECT_NE(Log().find("profile.ClearBrowsingDataAll"), std::string::npos) << Log();
+}
+
+TEST_F(RuntimeWebviewTest, RuntimeRefusalsAndAClosedWebviewAreReported) {
+  Open("main");
+  auto refused = Change("main", SetWebviewZoom{-1.0});
+  ASSERT_FALSE(refused.ok());
+  EXPECT_EQ(refused.error(), "setting the zoom failed with HRESULT 0x80070057");
+  EXPECT_DOUBLE_EQ(State("main")->zoom, 1.0);
+
+  ASSERT_TRUE(Change("main", WebviewAction::kClose).ok());
+  for (const WebviewChange& what :
+       {WebviewChange{SetWebviewZoom{2.0}}, WebviewChange{SetWebviewBackground{Color{}}},
+        WebviewChange{WebviewAction::kClearBrowsingData}}) {
+    auto gone = Change("main", what);
+    ASSERT_FALSE(gone.ok());
+    EXPECT_EQ(gone.error(), "webview not found");
+  }
 }
 
 TEST(WindowControl, OutlivingItsHostAnswersThatTheWindowSystemStopped) {

@@ -10,6 +10,9 @@
 #include "host/host.h"
 #include "support/result.h"
 
+// WebView2.h's; declared here so that this header needs no <windows.h>.
+struct ICoreWebView2Controller;
+
 namespace pavo::win32 {
 
 class NativeWindow;
@@ -22,6 +25,10 @@ class WindowContent {
   // Every event of the window (resized, moved, focus, scale, ...), on the UI
   // thread, before the application sees it.
   virtual void OnWindowEvent(const WindowEvent& event) = 0;
+  // The web view's controller, for what the window control changes through
+  // the runtime (zoom, background, browsing data); null when there is none
+  // (any more).
+  virtual ICoreWebView2Controller* webview_controller() const { return nullptr; }
 };
 
 class WebviewFactory {

@@ -24,6 +24,7 @@
 #include "host/win32/webview_missing_runtime.h"
 #include "host/win32/webview_protocol_urls.h"
 #include "host/win32/webview_resource_bridge.h"
+#include "host/win32/webview_runtime_control.h"
 #include "host/win32/webview_user_data_folder.h"
 #include "support/url/url.h"
 
@@ -85,9 +86,7 @@ std::wstring UserLanguage() {
 
 COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
   if (settings.transparent || !settings.background_color) return COREWEBVIEW2_COLOR{};
-  const Color& color = *settings.background_color;
-  return COREWEBVIEW2_COLOR{static_cast<BYTE>(color.alpha == 0 ? 0 : 255), color.red, color.green,
-                            color.blue};
+  return ToWebviewColor(*settings.background_color);
 }
 
 std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
@@ -168,6 +167,7 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   Result<void> Build();
   void Evaluate(const std::string& script) override;
   HWND container() const { return container_ ? container_->handle() : nullptr; }
+  ICoreWebView2Controller* controller() const { return controller_.Get(); }
 
  private:
   Result<void> CreateEnvironment();
@@ -180,7 +180,7 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   Result<void> AddScript(const std::string& script);
   Result<void> RegisterProtocols();
   Result<void> Navigate();
-  void TakeFileDrops();
+  Result<void> TakeFileDrops();
   Result<void> SubscribeWindowEvents();
 
   HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
@@ -393,7 +393,9 @@ Result<void> WebviewHost::State::Configure() {
   }
   if (settings.focus) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   // 14. No extensions are loaded. 15. File drops are the host's.
-  if (settings.drag_drop_enabled) TakeFileDrops();
+  if (settings.drag_drop_enabled) {
+    if (auto done = TakeFileDrops(); !done) return done;
+  }
   // 16. Focus and full screen reach the window.
   return SubscribeWindowEvents();
 }
@@ -570,9 +572,11 @@ Result<void> WebviewHost::State::Navigate() {
   return {};
 }
 
-void WebviewHost::State::TakeFileDrops() {
+Result<void> WebviewHost::State::TakeFileDrops() {
   if (auto controller4 = controller_.As<ICoreWebView2Controller4>()) {
-    controller4->put_AllowExternalDrop(FALSE);
+    if (HRESULT result = controller4->put_AllowExternalDrop(FALSE); FAILED(result)) {
+      return Fail(CallError("put_AllowExternalDrop", result));
+    }
   }
   auto target = MakeFileDropTarget(
       params_.parent, [weak = weak_from_this()](WindowEvent::Kind kind,
@@ -587,20 +591,30 @@ void WebviewHost::State::TakeFileDrops() {
         event.drag_y = client.y;
         self->params_.report(event);
       });
+  // OLE registers targets only on this process's windows; a runtime that
+  // keeps its browser windows in a process of its own is left to its own
+  // drop handling there (switched off above). The first failure on one of
+  // ours fails the creation.
   struct Registration {
     IDropTarget* target;
     std::vector<HWND>* windows;
-  } registration{target.Get(), &drop_windows_};
+    HRESULT result;
+  } registration{target.Get(), &drop_windows_, S_OK};
   EnumChildWindows(
       container_->handle(),
       [](HWND child, LPARAM data) -> BOOL {
         auto* pending = reinterpret_cast<Registration*>(data);
-        if (SUCCEEDED(RegisterDragDrop(child, pending->target))) {
-          pending->windows->push_back(child);
-        }
+        DWORD process = 0;
+        GetWindowThreadProcessId(child, &process);
+        if (process != GetCurrentProcessId()) return TRUE;
+        pending->result = RegisterDragDrop(child, pending->target);
+        if (FAILED(pending->result)) return FALSE;
+        pending->windows->push_back(child);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&registration));
+  if (FAILED(registration.result)) return Fail(CallError("RegisterDragDrop", registration.result));
+  return {};
 }
 
 Result<void> WebviewHost::State::SubscribeWindowEvents() {
@@ -740,5 +754,7 @@ void WebviewHost::OnWindowEvent(const WindowEvent&) {
 }
 
 HWND WebviewHost::container() const { return state_->container(); }
+
+ICoreWebView2Controller* WebviewHost::webview_controller() const { return state_->controller(); }
 
 }  // namespace pavo::win32

@@ -66,6 +66,7 @@ class WebviewHost final : public WindowContent {
   WebviewHost& operator=(const WebviewHost&) = delete;
 
   void OnWindowEvent(const WindowEvent& event) override;
+  ICoreWebView2Controller* webview_controller() const override;
 
   // Null once the page closed its web view (or before it exists).
   HWND container() const;

@@ -4,6 +4,7 @@
 
 #include "host/win32/known_folders.h"
 #include "host/win32/system_error.h"
+#include "host/win32/window_file_drop.h"
 #include "host/win32/windows_build.h"
 #include "support/fatal.h"
 
@@ -88,6 +89,10 @@ Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaI
     }
     it->second.content = std::move(content.value());
   }
+  // A window that cannot take file drops is a broken start, as OLE's
+  // initialisation above would be. Registered once the content is in: done
+  // before it, the web view was seen under Wine to miss its window's sizes.
+  if (auto registered = RegisterWindowFileDrop(*created); !registered) Fatal(registered.error());
   return {};
 }
 
@@ -106,6 +111,11 @@ std::shared_ptr<NativeWindow> Win32Host::FindNativeWindow(const std::string& lab
   return it == windows_.end() ? nullptr : it->second.window;
 }
 
+WindowContent* Win32Host::FindContent(const std::string& label) const {
+  auto it = windows_.find(label);
+  return it == windows_.end() ? nullptr : it->second.content.get();
+}
+
 std::vector<std::string> Win32Host::WindowLabels() const {
   std::vector<std::string> labels;
   for (const auto& [label, hosted] : windows_) {
@@ -115,15 +125,21 @@ std::vector<std::string> Win32Host::WindowLabels() const {
 }
 
 CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {
-  auto it = windows_.find(event.window_label);
-  WindowContent* content = it == windows_.end() ? nullptr : it->second.content.get();
-  if (content) content->OnWindowEvent(event);
+  // The window table is looked up afresh after every call out: the content
+  // and the delegate may close, destroy or create windows (and pump
+  // messages while they do), so no entry is held across them.
+  const std::string label = event.window_label;
+  const bool destroyed = event.kind == WindowEvent::Kind::kDestroyed;
+  if (WindowContent* content = FindContent(label)) content->OnWindowEvent(event);
+  if (destroyed) {
+    if (auto window = FindNativeWindow(label)) RevokeWindowFileDrop(window->handle());
+  }
   CloseDecision decision = delegate_ ? delegate_->OnWindowEvent(event) : CloseDecision::kClose;
-  if (event.kind == WindowEvent::Kind::kDestroyed) {
+  if (destroyed) {
     // The content goes while its window still exists; the window object
     // itself is still inside its own window procedure and goes afterwards.
-    if (content) it->second.content.reset();
-    loop_->Post([this, label = event.window_label] { Forget(label); });
+    if (auto it = windows_.find(label); it != windows_.end()) it->second.content.reset();
+    loop_->Post([this, label] { Forget(label); });
   }
   return decision;
 }

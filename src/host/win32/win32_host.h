@@ -46,6 +46,8 @@ class Win32Host : public Host {
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
   // UI thread only.
   std::shared_ptr<NativeWindow> FindNativeWindow(const std::string& label) const;
+  // The window's content; null before it is made and after it went.
+  WindowContent* FindContent(const std::string& label) const;
   std::vector<std::string> WindowLabels() const;
   const MessageWindow& loop() const { return *loop_; }
 

@@ -11,6 +11,7 @@
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/system_error.h"
 #include "host/win32/webview_container.h"
+#include "host/win32/webview_runtime_control.h"
 #include "host/win32/wide_text.h"
 #include "host/win32/window_geometry.h"
 
@@ -326,36 +327,62 @@ HWND ContainerOf(const Win32Host& host, const std::string& label) {
   return FindWindowExW(native->handle(), nullptr, kWebviewContainerClass, nullptr);
 }
 
-WebviewState WebviewStateOf(HWND container) {
+// The controller of a window's web view, when its content has one.
+ICoreWebView2Controller* ControllerOf(const Win32Host& host, const std::string& label) {
+  WindowContent* content = host.FindContent(label);
+  return content ? content->webview_controller() : nullptr;
+}
+
+Result<WebviewState> WebviewStateOf(HWND container, ICoreWebView2Controller* controller) {
   WebviewState state;
   RECT bounds{};
   GetWindowRect(container, &bounds);
   MapWindowPoints(nullptr, GetParent(container), reinterpret_cast<POINT*>(&bounds), 2);
   state.position = {bounds.left, bounds.top};
   state.size = SizeOf(bounds);
-  // This host never changes the zoom (see ChangeWebview).
-  state.zoom = 1.0;
+  if (controller) {
+    auto zoom = ReadWebviewZoom(*controller);
+    if (!zoom) return Fail(zoom.error());
+    state.zoom = zoom.value();
+  }
   state.visible = IsWindowVisible(container);
   return state;
 }
 
-Result<void> ApplyToWebview(HWND container, const WebviewChange& change) {
-  const auto* action = std::get_if<WebviewAction>(&change);
-  if (!action) {
-    // The web view fills its window (as on Linux); zoom and background
-    // belong to the web view's controller, which this host does not reach.
-    return Unavailable();
-  }
-  switch (*action) {
-    case WebviewAction::kShow: ShowWindow(container, SW_SHOWNA); return {};
-    case WebviewAction::kHide: ShowWindow(container, SW_HIDE); return {};
-    // The container passes the focus on to the browser inside it.
-    case WebviewAction::kFocus: SetFocus(container); return {};
-    // The web view host notices its container going and lets go of it.
-    case WebviewAction::kClose: DestroyWindow(container); return {};
-    case WebviewAction::kClearBrowsingData: return Unavailable();
-  }
-  return Unavailable();
+// Zoom and background go through the web view's controller; without one
+// (content that is only a container) they are not available.
+Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
+                            const WebviewChange& change) {
+  struct Visitor {
+    HWND container;
+    ICoreWebView2Controller* controller;
+
+    Result<void> operator()(WebviewAction action) {
+      switch (action) {
+        case WebviewAction::kShow: ShowWindow(container, SW_SHOWNA); return {};
+        case WebviewAction::kHide: ShowWindow(container, SW_HIDE); return {};
+        // The container passes the focus on to the browser inside it.
+        case WebviewAction::kFocus: SetFocus(container); return {};
+        // The web view host notices its container going and lets go of it.
+        case WebviewAction::kClose: DestroyWindow(container); return {};
+        case WebviewAction::kClearBrowsingData: break;  // asynchronous, done by the caller
+      }
+      return Unavailable();
+    }
+    Result<void> operator()(const SetWebviewZoom& set) {
+      if (!controller) return Unavailable();
+      return ChangeWebviewZoom(*controller, set.factor);
+    }
+    Result<void> operator()(const SetWebviewBackground& set) {
+      if (!controller) return Unavailable();
+      return ChangeWebviewBackground(*controller, set.color);
+    }
+    // The web view fills its window, as on Linux.
+    Result<void> operator()(const SetWebviewSize&) { return Unavailable(); }
+    Result<void> operator()(const SetWebviewPosition&) { return Unavailable(); }
+    Result<void> operator()(const SetWebviewAutoResize&) { return Unavailable(); }
+  };
+  return std::visit(Visitor{container, controller}, change);
 }
 
 }  // namespace
@@ -367,6 +394,14 @@ void NativeWindowControl::Detach() {
 
 template <typename T>
 void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work) {
+  OnUiThreadLater<T>(std::move(reply), [work = std::move(work)](Win32Host& host, Reply<T> done) {
+    done(work(host));
+  });
+}
+
+template <typename T>
+void NativeWindowControl::OnUiThreadLater(Reply<T> reply,
+                                          std::function<void(Win32Host&, Reply<T>)> work) {
   std::unique_lock lock(mutex_);
   if (!host_) {
     lock.unlock();
@@ -379,7 +414,7 @@ void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win
       host = self->host_;
     }
     if (!host) return reply(Fail("the window system has stopped"));
-    reply(work(*host));
+    work(*host, reply);
   });
 }
 
@@ -423,17 +458,28 @@ void NativeWindowControl::GetWebviewState(const std::string& webview_label,
                            [webview_label](Win32Host& host) -> Result<WebviewState> {
                              HWND container = ContainerOf(host, webview_label);
                              if (!container) return NoWebview();
-                             return WebviewStateOf(container);
+                             return WebviewStateOf(container, ControllerOf(host, webview_label));
                            });
 }
 
 void NativeWindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
                                         Reply<void> reply) {
+  const auto* action = std::get_if<WebviewAction>(&change);
+  if (action && *action == WebviewAction::kClearBrowsingData) {
+    // Replied when the runtime has finished, not when the work is handed over.
+    return OnUiThreadLater<void>(
+        std::move(reply), [webview_label](Win32Host& host, Reply<void> done) {
+          if (!ContainerOf(host, webview_label)) return done(NoWebview());
+          ICoreWebView2Controller* controller = ControllerOf(host, webview_label);
+          if (!controller) return done(Unavailable());
+          ClearWebviewBrowsingData(*controller, std::move(done));
+        });
+  }
   OnUiThread<void>(std::move(reply),
                    [webview_label, change = std::move(change)](Win32Host& host) -> Result<void> {
                      HWND container = ContainerOf(host, webview_label);
                      if (!container) return NoWebview();
-                     return ApplyToWebview(container, change);
+                     return ApplyToWebview(container, ControllerOf(host, webview_label), change);
                    });
 }
 

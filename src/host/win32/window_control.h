@@ -36,6 +36,9 @@ class NativeWindowControl : public WindowControl,
   // Runs `work` with the host on the UI thread and replies with its result.
   template <typename T>
   void OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work);
+  // The same for work that replies through `done` itself, later perhaps.
+  template <typename T>
+  void OnUiThreadLater(Reply<T> reply, std::function<void(Win32Host&, Reply<T>)> work);
 
   std::mutex mutex_;
   Win32Host* host_;  // guarded by mutex_; used on the UI thread only

@@ -4,9 +4,11 @@
 // raises events from a command file once the host first navigates. It is a
 // test double of the runtime, not a browser.
 #include <objbase.h>
+#include <ole2.h>
 #include <shlwapi.h>
 #include <windows.h>
 
+#include <atomic>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -423,8 +425,16 @@ class Settings final : public Object<ICoreWebView2Settings9> {
   std::string user_agent_ = "Standin/1.0";
 };
 
-class Profile final : public Object<ICoreWebView2Profile> {
+class Profile final : public Object<ICoreWebView2Profile2> {
  public:
+  HRESULT STDMETHODCALLTYPE
+  ClearBrowsingDataAll(ICoreWebView2ClearBrowsingDataCompletedHandler* handler) override {
+    Log("profile.ClearBrowsingDataAll");
+    if (!handler) return E_POINTER;
+    ComPtr<ICoreWebView2ClearBrowsingDataCompletedHandler> keep(handler);
+    Schedule([keep] { keep->Invoke(S_OK); });
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE
   get_PreferredColorScheme(COREWEBVIEW2_PREFERRED_COLOR_SCHEME* value) override {
     *value = scheme_;
@@ -438,9 +448,57 @@ class Profile final : public Object<ICoreWebView2Profile> {
   }
 
  private:
-  bool Implements(REFIID iid) const override { return AnyOf<ICoreWebView2Profile>(iid); }
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2Profile, ICoreWebView2Profile2>(iid);
+  }
   COREWEBVIEW2_PREFERRED_COLOR_SCHEME scheme_ = COREWEBVIEW2_PREFERRED_COLOR_SCHEME_AUTO;
 };
+
+// The browser's own drop target, for a runtime that takes drops on its
+// window itself (PAVO_STANDIN_BROWSER_DROP_TARGET=1): it takes nothing.
+class BrowserDropTarget final : public IDropTarget {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
+      *out = static_cast<IDropTarget*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    ULONG left = --references_;
+    if (left == 0) delete this;
+    return left;
+  }
+  HRESULT STDMETHODCALLTYPE DragEnter(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return Refuse(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragOver(DWORD, POINTL, DWORD* effect) override {
+    return Refuse(effect);
+  }
+  HRESULT STDMETHODCALLTYPE DragLeave() override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Drop(IDataObject*, DWORD, POINTL, DWORD* effect) override {
+    return Refuse(effect);
+  }
+
+ private:
+  ~BrowserDropTarget() = default;
+  static HRESULT Refuse(DWORD* effect) {
+    if (effect) *effect = DROPEFFECT_NONE;
+    return S_OK;
+  }
+  std::atomic<ULONG> references_{1};
+};
+
+bool BrowserTakesDrops() {
+  char value[8];
+  DWORD length = GetEnvironmentVariableA("PAVO_STANDIN_BROWSER_DROP_TARGET", value, sizeof value);
+  return length == 1 && value[0] == '1';
+}
 
 class Script;
 
@@ -637,6 +695,12 @@ class Controller final : public Object<ICoreWebView2Controller4> {
     // The browser's window: the first child of the host's container.
     browser_ = CreateWindowExW(0, L"PavoStandinBrowser", L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
                                parent, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (BrowserTakesDrops()) {
+      // OLE holds a reference of its own.
+      auto target = ComPtr<IDropTarget>::Adopt(new BrowserDropTarget());
+      HRESULT result = RegisterDragDrop(browser_, target.Get());
+      Log("browser.RegisterDragDrop " + std::to_string(static_cast<long>(result)));
+    }
   }
 
   ComPtr<WebView> webview() const { return webview_; }
@@ -697,6 +761,16 @@ class Controller final : public Object<ICoreWebView2Controller4> {
     *value = ComPtr<ICoreWebView2>(webview_.Get()).Detach();
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE get_ZoomFactor(double* value) override {
+    *value = zoom_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_ZoomFactor(double value) override {
+    Log("controller.put_ZoomFactor " + std::to_string(value));
+    if (!(value > 0)) return E_INVALIDARG;
+    zoom_ = value;
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE get_DefaultBackgroundColor(COREWEBVIEW2_COLOR* value) override {
     *value = background_;
     return S_OK;
@@ -726,6 +800,7 @@ class Controller final : public Object<ICoreWebView2Controller4> {
   BOOL visible_ = FALSE;
   BOOL allow_drop_ = TRUE;
   RECT bounds_{};
+  double zoom_ = 1.0;
   COREWEBVIEW2_COLOR background_{255, 255, 255, 255};
 };
 
