@@ -6,6 +6,7 @@
 #   make build-windows   cross-build for Windows: build/windows/
 #   make package build the installers: build/dist/*.deb and *_x64-setup.exe
 #   make bench   run the benchmarks;  make fuzz  run each fuzzer briefly
+#   make tsan    run the core's unit suites under ThreadSanitizer
 #   make format  lay the C++ sources out as .clang-format says (scripts/check-format checks it)
 # Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere
 # (`make run` then opens that URL instead of serving the stand-in).
@@ -16,7 +17,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps format
+.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps format tsan
 
 deps:
 	@scripts/install-deps
@@ -47,6 +48,7 @@ test: test-deps page-deps configure
 	$(MAKE) --no-print-directory package
 	scripts/with-display scripts/run-wine-tests build/windows
 	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	$(MAKE) --no-print-directory tsan
 	scripts/with-display ctest --preset $(PRESET) -j $(JOBS)
 
 # Configuring the Windows tree fetches Microsoft's WebView2 SDK with
@@ -71,6 +73,17 @@ fuzz: test-deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	scripts/run-fuzzers build/fuzz/fuzz $(or $(FUZZ_SECONDS),20)
+
+# The core's threads (task runner, channel queues, emitters, the invoke
+# load test) under ThreadSanitizer; any report fails the run.
+TSAN_SUITES := support_tests context_tests bridge_tests commands_tests app_tests
+
+tsan: test-deps
+	cmake --preset linux-tsan $(CMAKE_ARGS) >/dev/null
+	cmake --build --preset linux-tsan --target $(TSAN_SUITES) -j $(JOBS)
+	for suite in $(TSAN_SUITES); do \
+	  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 build/linux-tsan/tests/$$suite --gtest_brief=1 || exit 1; \
+	done
 
 format: test-deps
 	scripts/check-format --fix
