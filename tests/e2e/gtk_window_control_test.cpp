@@ -1,6 +1,6 @@
 // The Linux host's window control on real GTK windows: the window changes
 // every host shows alike reach the window and show in its state.
-#include "host/gtk/gtk_host.h"
+#include "host/gtk/host.h"
 
 #include <gtest/gtest.h>
 

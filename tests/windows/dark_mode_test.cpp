@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/win32/system_theme.h"
+#include "host/win32/theme.h"
 #include "host/win32/windows_build.h"
 
 namespace pavo::win32 {

@@ -18,7 +18,7 @@
 #include "host/host.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview2/wide_string.h"
-#include "host/win32/webview_host.h"
+#include "host/win32/webview.h"
 
 namespace pavo {
 namespace {

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "host/win32/webview_container.h"
-#include "host/win32/win32_host.h"
+#include "host/win32/host.h"
 #include "message_pump.h"
 #include "window_change_cases.h"
 

@@ -1,6 +1,6 @@
 #include "host/win32/window_control.h"
 
-#include "host/win32/win32_host.h"
+#include "host/win32/host.h"
 
 #include <shobjidl.h>
 

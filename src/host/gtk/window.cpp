@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_window.h"
+#include "host/gtk/window.h"
 
 #include <cmath>
 

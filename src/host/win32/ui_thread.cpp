@@ -1,4 +1,4 @@
-#include "host/win32/message_window.h"
+#include "host/win32/ui_thread.h"
 
 #include "host/win32/system_error.h"
 #include "support/fatal.h"

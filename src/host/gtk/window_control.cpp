@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_window_control.h"
+#include "host/gtk/window_control.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "host/gtk/gobject_ptr.h"
-#include "host/gtk/gtk_host.h"
+#include "host/gtk/host.h"
 #include "host/gtk/ui_thread.h"
 
 namespace pavo::gtk {

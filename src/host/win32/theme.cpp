@@ -1,4 +1,4 @@
-#include "host/win32/system_theme.h"
+#include "host/win32/theme.h"
 
 #include <cwchar>
 

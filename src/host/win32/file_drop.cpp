@@ -1,4 +1,4 @@
-#include "host/win32/webview_file_drop.h"
+#include "host/win32/file_drop.h"
 
 #include <shellapi.h>
 

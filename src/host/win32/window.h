@@ -18,7 +18,7 @@
 #include "context/default_icon.h"
 #include "context/window_settings.h"
 #include "host/host.h"
-#include "host/win32/message_window.h"
+#include "host/win32/ui_thread.h"
 #include "host/win32/unique_handle.h"
 #include "host/win32/window_flags.h"
 #include "host/win32/window_geometry.h"

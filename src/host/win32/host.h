@@ -12,8 +12,8 @@
 #include "host/host.h"
 #include "host/win32/dark_mode.h"
 #include "host/win32/dpi.h"
-#include "host/win32/message_window.h"
-#include "host/win32/native_window.h"
+#include "host/win32/ui_thread.h"
+#include "host/win32/window.h"
 #include "host/win32/webview_factory.h"
 #include "host/win32/window_control.h"
 

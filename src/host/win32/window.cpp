@@ -1,4 +1,4 @@
-#include "host/win32/native_window.h"
+#include "host/win32/window.h"
 
 #include <dwmapi.h>
 #include <shobjidl.h>
@@ -8,7 +8,7 @@
 #include "host/win32/dark_mode.h"
 #include "host/win32/dpi.h"
 #include "host/win32/system_error.h"
-#include "host/win32/system_theme.h"
+#include "host/win32/theme.h"
 #include "host/win32/wide_text.h"
 #include "host/win32/window_icon.h"
 #include "host/win32/windows_build.h"

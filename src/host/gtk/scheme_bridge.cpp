@@ -1,4 +1,4 @@
-#include "host/gtk/uri_scheme_bridge.h"
+#include "host/gtk/scheme_bridge.h"
 
 #include <libsoup/soup.h>
 

@@ -1,4 +1,4 @@
-#include "host/win32/win32_host.h"
+#include "host/win32/host.h"
 
 #include <ole2.h>
 

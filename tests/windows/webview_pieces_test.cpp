@@ -5,10 +5,10 @@
 #include <array>
 
 #include "host/win32/webview_browser_arguments.h"
-#include "host/win32/webview_host.h"
+#include "host/win32/webview.h"
 #include "host/win32/webview_missing_runtime.h"
 #include "host/win32/webview_protocol_urls.h"
-#include "host/win32/webview_resource_bridge.h"
+#include "host/win32/scheme_bridge.h"
 #include "host/win32/webview2/wide_string.h"
 
 namespace pavo::win32 {

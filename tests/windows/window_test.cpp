@@ -1,4 +1,4 @@
-#include "host/win32/native_window.h"
+#include "host/win32/window.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 
 #include "context/default_icon.h"
 #include "context/window_settings.h"
-#include "host/gtk/desktop_theme.h"
+#include "host/gtk/theme.h"
 #include "host/host.h"
 
 namespace pavo::gtk {

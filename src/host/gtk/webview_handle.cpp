@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_webview_handle.h"
+#include "host/gtk/webview_handle.h"
 
 #include "host/gtk/ui_thread.h"
 

@@ -1,4 +1,4 @@
-#include "host/win32/webview_bridge_handle.h"
+#include "host/win32/webview_handle.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_webview.h"
+#include "host/gtk/webview.h"
 
 #include <cmath>
 #include <map>
@@ -11,7 +11,7 @@
 #include "bridge/webview_registry.h"
 #include "context/app_context.h"
 #include "host/gtk/ui_thread.h"
-#include "host/gtk/uri_scheme_bridge.h"
+#include "host/gtk/scheme_bridge.h"
 #include "host/gtk/user_scripts.h"
 #include "host/gtk/webview_policies.h"
 #include "support/task_runner.h"

@@ -1,4 +1,4 @@
-#include "host/gtk/desktop_theme.h"
+#include "host/gtk/theme.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "host/gtk/file_drop_target.h"
+#include "host/gtk/file_drop.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "host/win32/webview_host.h"
+#include "host/win32/webview.h"
 
 #include <commctrl.h>
 #include <oleauto.h>
@@ -17,13 +17,13 @@
 #include "host/win32/webview2/environment_options.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview2/wide_string.h"
-#include "host/win32/webview_bridge_handle.h"
+#include "host/win32/webview_handle.h"
 #include "host/win32/webview_browser_arguments.h"
 #include "host/win32/webview_container.h"
-#include "host/win32/webview_file_drop.h"
+#include "host/win32/file_drop.h"
 #include "host/win32/webview_missing_runtime.h"
 #include "host/win32/webview_protocol_urls.h"
-#include "host/win32/webview_resource_bridge.h"
+#include "host/win32/scheme_bridge.h"
 #include "host/win32/webview_user_data_folder.h"
 #include "support/url/url.h"
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <string>
 
-#include "host/gtk/desktop_theme.h"
-#include "host/gtk/gtk_webview.h"
-#include "host/gtk/gtk_window.h"
-#include "host/gtk/gtk_window_control.h"
+#include "host/gtk/theme.h"
+#include "host/gtk/webview.h"
+#include "host/gtk/window.h"
+#include "host/gtk/window_control.h"
 #include "host/gtk/web_context_registry.h"
 #include "host/host.h"
 

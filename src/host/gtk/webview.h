@@ -10,10 +10,10 @@
 #include <string>
 
 #include "context/window_settings.h"
-#include "host/gtk/file_drop_target.h"
+#include "host/gtk/file_drop.h"
 #include "host/gtk/gobject_ptr.h"
-#include "host/gtk/gtk_webview_handle.h"
-#include "host/gtk/gtk_window.h"
+#include "host/gtk/webview_handle.h"
+#include "host/gtk/window.h"
 #include "host/gtk/web_context_registry.h"
 #include "host/host.h"
 #include "support/result.h"

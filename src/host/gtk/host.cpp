@@ -1,4 +1,4 @@
-#include "host/gtk/gtk_host.h"
+#include "host/gtk/host.h"
 
 #include <sys/syscall.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "host/win32/webview_resource_bridge.h"
+#include "host/win32/scheme_bridge.h"
 
 #include <shlwapi.h>
 
