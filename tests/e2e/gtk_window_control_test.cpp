@@ -33,7 +33,7 @@ class CaseRunner : public HostDelegate {
       WindowSettings settings;
       settings.label = "case" + std::to_string(index++);
       settings.title = "Pavo";
-      ASSERT_TRUE(host_.CreateWindow(settings, DefaultWindowIcon()).ok());
+      ASSERT_TRUE(host_.OpenWindow(settings, DefaultWindowIcon()).ok());
       labels_.push_back(settings.label);
       for (const WindowChange& change : c.changes) {
         auto changed =

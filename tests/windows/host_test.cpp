@@ -116,7 +116,7 @@ TEST(Win32Host, RunsUntilTheLastWindowIsClosedAndExitsWithZero) {
 
   RecordingDelegate delegate;
   delegate.on_ready = [&] {
-    ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+    ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
     // As the close button would: the application decides, the window goes.
     PostMessageW(host->FindNativeWindow("main")->handle(), WM_CLOSE, 0, 0);
   };
@@ -148,10 +148,10 @@ TEST(Win32Host, WindowClosedWhileItsContentIsMadeEndsTheRunWithZero) {
       if (c.other_window_open) {
         WindowSettings other = MainWindowSettings();
         other.label = "other";
-        ASSERT_TRUE(host->CreateWindow(other, DefaultWindowIcon()).ok());
+        ASSERT_TRUE(host->OpenWindow(other, DefaultWindowIcon()).ok());
       }
       log.close_during_creation = true;
-      auto created = host->CreateWindow(MainWindowSettings(), DefaultWindowIcon());
+      auto created = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
       EXPECT_TRUE(created.ok()) << created.error();
       log.close_during_creation = false;
       EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
@@ -183,8 +183,8 @@ TEST(Win32Host, RefusesASecondWindowWithTheSameLabel) {
   FactoryLog log;
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
-  ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
-  auto second = host->CreateWindow(MainWindowSettings(), DefaultWindowIcon());
+  ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+  auto second = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
   ASSERT_FALSE(second.ok());
   EXPECT_EQ(second.error(), "a window with label `main` already exists");
 }
@@ -194,7 +194,7 @@ TEST(Win32Host, WindowWhoseContentFailsIsGoneWithoutATrace) {
   log.fail = true;
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
-  auto created = host->CreateWindow(MainWindowSettings(), DefaultWindowIcon());
+  auto created = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error(), "no runtime");
   EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
@@ -205,7 +205,7 @@ TEST(Win32Host, DestroyFromAnotherThreadIsPosted) {
   FactoryLog log;
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
-  ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+  ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
   auto window = host->FindNativeWindow("main");
   std::thread([&] { host->DestroyWindow("main"); }).join();
   EXPECT_TRUE(IsWindow(window->handle()));

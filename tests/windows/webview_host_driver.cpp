@@ -5,9 +5,6 @@
 #include <windows.h>
 #include <ole2.h>
 
-// windows.h names a macro CreateWindow; the host interface has a method of that name.
-#undef CreateWindow
-
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -59,7 +56,7 @@ class DriverHost final : public Host {
     environment_ = std::move(environment);
   }
 
-  Result<void> CreateWindow(const WindowSettings& settings, const RgbaImageView&) override {
+  Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView&) override {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT frame{0, 0, static_cast<LONG>(settings.width), static_cast<LONG>(settings.height)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);

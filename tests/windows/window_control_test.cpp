@@ -48,7 +48,7 @@ class WindowControlTest : public ::testing::Test {
     settings.title = "Pavo";
     settings.width = width;
     settings.height = height;
-    ASSERT_TRUE(host_->CreateWindow(settings, DefaultWindowIcon()).ok());
+    ASSERT_TRUE(host_->OpenWindow(settings, DefaultWindowIcon()).ok());
     PumpMessages();
   }
 
@@ -313,7 +313,7 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   WindowSettings settings;
   settings.width = 640;
   settings.height = 480;
-  ASSERT_TRUE(host->CreateWindow(settings, DefaultWindowIcon()).ok());
+  ASSERT_TRUE(host->OpenWindow(settings, DefaultWindowIcon()).ok());
   PumpMessages();
   auto control = host->window_control();
   auto state = [&] {

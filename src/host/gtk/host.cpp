@@ -43,7 +43,7 @@ void GtkHost::UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> en
   }
 }
 
-Result<void> GtkHost::CreateWindow(const WindowSettings& settings, const RgbaImageView& icon) {
+Result<void> GtkHost::OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) {
   if (windows_.count(settings.label)) {
     return Fail("a window with label `" + settings.label + "` already exists");
   }

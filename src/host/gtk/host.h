@@ -22,7 +22,7 @@ class GtkHost : public Host {
 
   const PlatformFacts& platform() const override { return platform_; }
   void UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> environment) override;
-  Result<void> CreateWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
+  Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
   void DestroyWindow(const std::string& label) override;
   int Run(HostDelegate& delegate) override;
   KnownFolders known_folders() const override;

@@ -3,7 +3,7 @@
 // the desktop window manager which theme its title bar shows.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <cstdint>
 #include <optional>

@@ -6,9 +6,6 @@
 #include <ole2.h>
 #include <windows.h>
 
-// windows.h names a macro CreateWindow; the host interface has a method of that name.
-#undef CreateWindow
-
 #include <functional>
 #include <string>
 #include <vector>

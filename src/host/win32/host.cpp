@@ -54,7 +54,7 @@ void Win32Host::InitializeOle() {
   ole_initialized_ = SUCCEEDED(result);
 }
 
-Result<void> Win32Host::CreateWindow(const WindowSettings& settings, const RgbaImageView& icon) {
+Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) {
   if (!loop_->OnUiThread()) return Fail("windows can only be created on the main thread");
   if (windows_.count(settings.label)) {
     return Fail("a window with label `" + settings.label + "` already exists");

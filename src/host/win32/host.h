@@ -2,7 +2,7 @@
 // first thread, and the table of its windows with their content.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <map>
 #include <memory>
@@ -35,7 +35,7 @@ class Win32Host : public Host {
 
   const PlatformFacts& platform() const override { return platform_; }
   void UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> environment) override;
-  Result<void> CreateWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
+  Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
   void DestroyWindow(const std::string& label) override;
   int Run(HostDelegate& delegate) override;
   KnownFolders known_folders() const override;

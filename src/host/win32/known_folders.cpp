@@ -1,6 +1,6 @@
 #include "host/win32/known_folders.h"
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <knownfolders.h>
 #include <shlobj.h>

@@ -1,7 +1,7 @@
 // The text of a system error code, as diagnostics show it.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <string>
 

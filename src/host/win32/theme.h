@@ -2,7 +2,7 @@
 // without a theme of its own follows.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <optional>
 

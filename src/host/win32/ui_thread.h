@@ -3,7 +3,7 @@
 // order it was posted, between the loop's other messages.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <functional>
 #include <memory>

@@ -8,9 +8,6 @@
 
 #include <windows.h>
 
-// windows.h names a macro CreateWindow; the host interface has a method of that name.
-#undef CreateWindow
-
 #include <functional>
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include "host/win32/wide_text.h"
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 namespace pavo::win32 {
 

@@ -6,7 +6,7 @@
 // the UI thread and run there in order.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <cstdint>
 #include <functional>
