@@ -14,7 +14,7 @@
 #include "app/startup.h"
 #include "host/host.h"
 #include "host/win32/webview2/runtime_loader.h"
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/wide_text.h"
 #include "host/win32/webview.h"
 
 namespace pavo {
@@ -60,10 +60,10 @@ class DriverHost final : public Host {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT frame{0, 0, static_cast<LONG>(settings.width), static_cast<LONG>(settings.height)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window = CreateWindowExW(0, kWindowClass, webview2::Widen(settings.title).c_str(), style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(0, kWindowClass, win32::Widen(settings.title).c_str(), style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return Fail("CreateWindowExW failed");
     win32::WebviewHostParams params;
     params.parent = window;

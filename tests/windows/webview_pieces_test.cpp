@@ -9,7 +9,7 @@
 #include "host/win32/webview_missing_runtime.h"
 #include "host/win32/webview_protocol_urls.h"
 #include "host/win32/scheme_bridge.h"
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {
@@ -104,7 +104,7 @@ TEST(ResourceBridgeTest, HeaderTextAndReasons) {
 }
 
 TEST(MissingRuntimeTest, TextIsExact) {
-  const std::string text = webview2::Narrow(MissingRuntimeText());
+  const std::string text = Narrow(MissingRuntimeText());
   EXPECT_EQ(text,
             "Could not find the WebView2 Runtime.\n\nMake sure it is installed or download it from "
             "<A href=\"https://developer.microsoft.com/en-us/microsoft-edge/webview2/\">"

@@ -2,11 +2,11 @@
 
 #include <shellapi.h>
 
-#include <atomic>
 #include <utility>
 
 #include "host/win32/webview2/sdk.h"
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/com_object.h"
+#include "support/os/windows/wide_text.h"
 
 // COM objects are released, never deleted through an interface.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -14,27 +14,10 @@
 namespace pavo::win32 {
 namespace {
 
-class FileDropTarget final : public IDropTarget {
+class FileDropTarget final : public ComObject<IDropTarget> {
  public:
   FileDropTarget(HWND coordinate_window, FileDragReport report)
       : coordinate_window_(coordinate_window), report_(std::move(report)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDropTarget)) {
-      *object = static_cast<IDropTarget*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;  // COM objects own themselves
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE DragEnter(IDataObject* data, DWORD, POINTL point,
                                       DWORD* effect) override {
@@ -60,7 +43,8 @@ class FileDropTarget final : public IDropTarget {
   }
 
  private:
-  ~FileDropTarget() = default;
+  ~FileDropTarget() override = default;
+  void* Find(REFIID iid) override { return AsOneOf<IDropTarget>(iid); }
 
   HRESULT Answer(DWORD* effect) const {
     if (effect) *effect = carrying_files_ ? DROPEFFECT_COPY : DROPEFFECT_NONE;
@@ -73,7 +57,6 @@ class FileDropTarget final : public IDropTarget {
     return point;
   }
 
-  std::atomic<ULONG> references_{1};
   const HWND coordinate_window_;
   const FileDragReport report_;
   bool carrying_files_ = false;
@@ -97,7 +80,7 @@ std::vector<std::string> DraggedFiles(IDataObject* data) {
     for (UINT i = 0; i < count; ++i) {
       std::wstring path(DragQueryFileW(drop, i, nullptr, 0) + 1, L'\0');
       path.resize(DragQueryFileW(drop, i, path.data(), static_cast<UINT>(path.size())));
-      paths.push_back(webview2::Narrow(path));
+      paths.push_back(Narrow(path));
     }
     GlobalUnlock(medium.hGlobal);
   }

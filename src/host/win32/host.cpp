@@ -3,7 +3,7 @@
 #include <ole2.h>
 
 #include "host/win32/known_folders.h"
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 #include "host/win32/windows_build.h"
 #include "support/fatal.h"
 

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "host/win32/wide_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {

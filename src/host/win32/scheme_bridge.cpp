@@ -2,21 +2,14 @@
 
 #include <shlwapi.h>
 
-#include <cstdio>
-
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 
 using webview2::ComPtr;
 
 namespace {
-
-std::string HresultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
 
 Result<std::vector<std::uint8_t>> ReadStream(IStream& stream) {
   std::vector<std::uint8_t> bytes;
@@ -38,12 +31,12 @@ Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& requ
   if (HRESULT result = request.get_Uri(&text); FAILED(result)) {
     return Fail("the request has no URL: " + HresultText(result));
   }
-  http.url = webview2::TakeCoTaskString(text);
+  http.url = TakeCoTaskString(text);
   text = nullptr;
   if (HRESULT result = request.get_Method(&text); FAILED(result)) {
     return Fail("the request has no method: " + HresultText(result));
   }
-  http.method = webview2::TakeCoTaskString(text);
+  http.method = TakeCoTaskString(text);
 
   ComPtr<ICoreWebView2HttpRequestHeaders> headers;
   ComPtr<ICoreWebView2HttpHeadersCollectionIterator> iterator;
@@ -56,7 +49,7 @@ Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& requ
       if (FAILED(iterator->GetCurrentHeader(&name, &value))) {
         return Fail("a request header cannot be read");
       }
-      http.headers.Append(webview2::TakeCoTaskString(name), webview2::TakeCoTaskString(value));
+      http.headers.Append(TakeCoTaskString(name), TakeCoTaskString(value));
       BOOL next = FALSE;
       if (FAILED(iterator->MoveNext(&next)) || !next) break;
     }
@@ -101,8 +94,8 @@ Result<ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
         SHCreateMemStream(response.body.data(), static_cast<UINT>(response.body.size())));
     if (!content) return Fail("no memory for the response body");
   }
-  const std::wstring reason = webview2::Widen(ReasonPhrase(response.status));
-  const std::wstring headers = webview2::Widen(ResponseHeaderText(response.headers));
+  const std::wstring reason = Widen(ReasonPhrase(response.status));
+  const std::wstring headers = Widen(ResponseHeaderText(response.headers));
   ComPtr<ICoreWebView2WebResourceResponse> created;
   HRESULT result = environment.CreateWebResourceResponse(
       content.Get(), response.status, reason.c_str(), headers.c_str(), created.Put());

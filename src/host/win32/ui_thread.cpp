@@ -1,6 +1,6 @@
 #include "host/win32/ui_thread.h"
 
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 #include "support/fatal.h"
 
 namespace pavo::win32 {

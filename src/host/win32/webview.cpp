@@ -4,7 +4,6 @@
 #include <oleauto.h>
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
 #include "bridge/invoke_transport.h"
@@ -16,7 +15,7 @@
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/environment_options.h"
 #include "host/win32/webview2/runtime_loader.h"
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/wide_text.h"
 #include "host/win32/webview_handle.h"
 #include "host/win32/webview_browser_arguments.h"
 #include "host/win32/webview_container.h"
@@ -25,6 +24,8 @@
 #include "host/win32/webview_protocol_urls.h"
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/webview_user_data_folder.h"
+#include "support/os/windows/hresult_check.h"
+#include "support/os/windows/wide_text.h"
 #include "support/url/url.h"
 
 namespace pavo::win32 {
@@ -38,26 +39,6 @@ static_assert(sizeof(kMessageChannelScript) - 1 == 122);
 
 constexpr UINT_PTR kParentHookId = 0x7057;  // any value unique among the parent's hooks
 constexpr std::array<std::string_view, 2> kProtocols{kInvokeProtocol, kLocalAssetProtocol};
-
-std::string HresultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
-
-// The failing operation, its HRESULT and the thread's error information.
-std::string CallError(std::string_view operation, HRESULT result) {
-  std::string message = std::string(operation) + " failed with HRESULT " + HresultText(result);
-  ComPtr<IErrorInfo> info;
-  if (GetErrorInfo(0, info.Put()) == S_OK && info) {
-    BSTR description = nullptr;
-    if (SUCCEEDED(info->GetDescription(&description)) && description) {
-      message += ": " + wv::Narrow(description);
-      SysFreeString(description);
-    }
-  }
-  return message;
-}
 
 // Pumps the thread's messages until `done`; fails on WM_QUIT (which is put
 // back for the loop) or a failing GetMessage.
@@ -98,6 +79,16 @@ std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path != "index.html") local += path;
   return local;
+}
+
+// A call on a later version of `object`'s interface, made only where the
+// runtime has that version.
+template <typename Version, typename Base, typename Set>
+auto OnVersion(const ComPtr<Base>& object, Set set) {
+  return [&object, set] {
+    auto versioned = object.template As<Version>();
+    return versioned ? set(*versioned.Get()) : S_OK;
+  };
 }
 
 // One intercepted request waiting for its handler's answer, which may come
@@ -226,8 +217,11 @@ Result<void> WebviewHost::State::Build() {
 }
 
 Result<void> WebviewHost::State::CreateEnvironment() {
-  HRESULT apartment = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  if (FAILED(apartment)) return Fail(CallError("CoInitializeEx", apartment));
+  if (auto apartment =
+          CheckHresult("CoInitializeEx", CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+      !apartment) {
+    return apartment;
+  }
   const WindowSettings& settings = params_.settings;
   auto arguments = BrowserArguments(settings);
   if (!arguments) return Fail(arguments.error());
@@ -235,7 +229,7 @@ Result<void> WebviewHost::State::CreateEnvironment() {
   if (!folder) return Fail(folder.error());
 
   wv::EnvironmentOptionValues values;
-  values.additional_browser_arguments = wv::Widen(arguments.value());
+  values.additional_browser_arguments = Widen(arguments.value());
   values.language = UserLanguage();
   values.target_compatible_browser_version = kTargetCompatibleBrowserVersion;
   values.tracking_prevention = true;
@@ -256,14 +250,12 @@ Result<void> WebviewHost::State::CreateEnvironment() {
         done = true;
         return S_OK;
       });
-  HRESULT started = wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get());
-  if (FAILED(started)) return Fail(CallError("CreateCoreWebView2EnvironmentWithOptions", started));
-  if (auto pumped = PumpUntil(done); !pumped) return pumped;
-  if (FAILED(completion) || !environment_) {
-    return Fail(CallError("creating the web view environment",
-                          FAILED(completion) ? completion : E_POINTER));
-  }
-  return {};
+  return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
+                      wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
+      .and_then([&] { return PumpUntil(done); })
+      .and_then([&] {
+        return CheckMade("creating the web view environment", completion, environment_.Get());
+      });
 }
 
 Result<void> WebviewHost::State::CreateContainer() {
@@ -287,37 +279,37 @@ Result<void> WebviewHost::State::CreateController() {
         done = true;
         return S_OK;
       });
-  HRESULT started = S_OK;
+  Result<void> started;
   if (auto environment10 = environment_.As<ICoreWebView2Environment10>()) {
     ComPtr<ICoreWebView2ControllerOptions> options;
-    started = environment10->CreateCoreWebView2ControllerOptions(options.Put());
-    if (FAILED(started) || !options) {
-      return Fail(CallError("CreateCoreWebView2ControllerOptions", started));
-    }
-    if (HRESULT result = options->put_IsInPrivateModeEnabled(settings.incognito); FAILED(result)) {
-      return Fail(CallError("put_IsInPrivateModeEnabled", result));
-    }
-    if (settings.transparent || settings.background_color) {
-      if (auto options3 = options.As<ICoreWebView2ControllerOptions3>()) {
-        if (HRESULT result = options3->put_DefaultBackgroundColor(BackgroundColor(settings));
-            FAILED(result)) {
-          return Fail(CallError("put_DefaultBackgroundColor", result));
-        }
-      }
-    }
-    started = environment10->CreateCoreWebView2ControllerWithOptions(container_->handle(),
-                                                                     options.Get(), handler.Get());
-    if (FAILED(started)) return Fail(CallError("CreateCoreWebView2ControllerWithOptions", started));
+    started =
+        CheckMade("CreateCoreWebView2ControllerOptions",
+                  environment10->CreateCoreWebView2ControllerOptions(options.Put()), options.Get())
+            .and_then(HresultStep(
+                "put_IsInPrivateModeEnabled",
+                [&] { return options->put_IsInPrivateModeEnabled(settings.incognito); }))
+            .and_then(HresultStep("put_DefaultBackgroundColor",
+                                  [&] {
+                                    if (!settings.transparent && !settings.background_color) {
+                                      return S_OK;
+                                    }
+                                    auto options3 = options.As<ICoreWebView2ControllerOptions3>();
+                                    if (!options3) return S_OK;
+                                    return options3->put_DefaultBackgroundColor(
+                                        BackgroundColor(settings));
+                                  }))
+            .and_then(HresultStep("CreateCoreWebView2ControllerWithOptions", [&] {
+              return environment10->CreateCoreWebView2ControllerWithOptions(
+                  container_->handle(), options.Get(), handler.Get());
+            }));
   } else {
-    started = environment_->CreateCoreWebView2Controller(container_->handle(), handler.Get());
-    if (FAILED(started)) return Fail(CallError("CreateCoreWebView2Controller", started));
+    started = CheckHresult(
+        "CreateCoreWebView2Controller",
+        environment_->CreateCoreWebView2Controller(container_->handle(), handler.Get()));
   }
-  if (auto pumped = PumpUntil(done); !pumped) return pumped;
-  if (FAILED(completion) || !controller_) {
-    return Fail(
-        CallError("creating the web view controller", FAILED(completion) ? completion : E_POINTER));
-  }
-  return {};
+  return started.and_then([&] { return PumpUntil(done); }).and_then([&] {
+    return CheckMade("creating the web view controller", completion, controller_.Get());
+  });
 }
 
 Result<void> WebviewHost::State::Configure() {
@@ -325,32 +317,37 @@ Result<void> WebviewHost::State::Configure() {
   const WebviewEnvironment& environment = *params_.environment;
 
   // 1. The core web view.
-  if (HRESULT result = controller_->get_CoreWebView2(webview_.Put()); FAILED(result) || !webview_) {
-    return Fail(CallError("get_CoreWebView2", FAILED(result) ? result : E_POINTER));
-  }
-  // 2. The profile's colour scheme follows the window's theme.
-  if (auto webview13 = webview_.As<ICoreWebView2_13>()) {
-    ComPtr<ICoreWebView2Profile> profile;
-    if (SUCCEEDED(webview13->get_Profile(profile.Put())) && profile) {
-      auto scheme = params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
-                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT;
-      if (HRESULT result = profile->put_PreferredColorScheme(scheme); FAILED(result)) {
-        return Fail(CallError("put_PreferredColorScheme", result));
-      }
-    }
-  }
-  // 3. Background.
-  if (settings.transparent || settings.background_color) {
-    if (auto controller2 = controller_.As<ICoreWebView2Controller2>()) {
-      if (HRESULT result = controller2->put_DefaultBackgroundColor(BackgroundColor(settings));
-          FAILED(result)) {
-        return Fail(CallError("put_DefaultBackgroundColor", result));
-      }
-    }
-  }
-  // 4. Settings; 5. subscriptions; 6. the parent's messages.
-  if (auto done = ApplySettings(); !done) return done;
-  if (auto done = Subscribe(); !done) return done;
+  auto configured =
+      CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_.Get())
+          // 2. The profile's colour scheme follows the window's theme.
+          .and_then(HresultStep(
+              "put_PreferredColorScheme",
+              [&] {
+                auto webview13 = webview_.As<ICoreWebView2_13>();
+                ComPtr<ICoreWebView2Profile> profile;
+                if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) {
+                  return S_OK;
+                }
+                return profile->put_PreferredColorScheme(
+                    params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
+              }))
+          // 3. Background.
+          .and_then(HresultStep("put_DefaultBackgroundColor",
+                                [&] {
+                                  if (!settings.transparent && !settings.background_color) {
+                                    return S_OK;
+                                  }
+                                  auto controller2 = controller_.As<ICoreWebView2Controller2>();
+                                  if (!controller2) return S_OK;
+                                  return controller2->put_DefaultBackgroundColor(
+                                      BackgroundColor(settings));
+                                }))
+          // 4. Settings; 5. subscriptions.
+          .and_then([&] { return ApplySettings(); })
+          .and_then([&] { return Subscribe(); });
+  if (!configured) return configured;
+  // 6. The parent's messages.
   HookParent();
   // 7. Downloads keep the runtime's own behaviour: nothing to do.
 
@@ -359,15 +356,17 @@ Result<void> WebviewHost::State::Configure() {
   // 8. The message channel script first, then web messages to the transport.
   if (auto done = AddScript(kMessageChannelScript); !done) return done;
   EventRegistrationToken token{};
-  if (HRESULT result = webview_->add_WebMessageReceived(
-          wv::WebMessageReceivedCallback::Make(
-              Weak([](State& self, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                return self.OnWebMessage(args);
-              }))
-              .Get(),
-          &token);
-      FAILED(result)) {
-    return Fail(CallError("add_WebMessageReceived", result));
+  if (auto added = CheckHresult("add_WebMessageReceived",
+                                webview_->add_WebMessageReceived(
+                                    wv::WebMessageReceivedCallback::Make(
+                                        Weak([](State& self, ICoreWebView2*,
+                                                ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                          return self.OnWebMessage(args);
+                                        }))
+                                        .Get(),
+                                    &token));
+      !added) {
+    return added;
   }
   // 9. The application's protocols.
   auto start = Url::Parse(StartUrl(settings.url, scheme_));
@@ -388,8 +387,8 @@ Result<void> WebviewHost::State::Configure() {
   if (auto done = Navigate(); !done) return done;
   environment.webviews->Add(handle_);
   // 13. Shown, and focused when asked.
-  if (HRESULT result = controller_->put_IsVisible(TRUE); FAILED(result)) {
-    return Fail(CallError("put_IsVisible", result));
+  if (auto shown = CheckHresult("put_IsVisible", controller_->put_IsVisible(TRUE)); !shown) {
+    return shown;
   }
   if (settings.focus) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
   // 14. No extensions are loaded. 15. File drops are the host's.
@@ -400,90 +399,87 @@ Result<void> WebviewHost::State::Configure() {
 
 Result<void> WebviewHost::State::ApplySettings() {
   const WindowSettings& settings = params_.settings;
-  ComPtr<ICoreWebView2Settings> core;
-  if (HRESULT result = webview_->get_Settings(core.Put()); FAILED(result) || !core) {
-    return Fail(CallError("get_Settings", FAILED(result) ? result : E_POINTER));
-  }
-  struct Step {
-    const char* name;
-    HRESULT result;
-  };
   const bool zoom = settings.zoom_hotkeys_enabled;
-  for (const Step& step : {
-           Step{"put_IsStatusBarEnabled", core->put_IsStatusBarEnabled(FALSE)},
-           Step{"put_AreDefaultContextMenusEnabled", core->put_AreDefaultContextMenusEnabled(TRUE)},
-           Step{"put_AreDevToolsEnabled", core->put_AreDevToolsEnabled(FALSE)},
-           Step{"put_IsZoomControlEnabled", core->put_IsZoomControlEnabled(zoom)},
-       }) {
-    if (FAILED(step.result)) return Fail(CallError(step.name, step.result));
-  }
-  if (auto settings5 = core.As<ICoreWebView2Settings5>()) {
-    if (HRESULT result = settings5->put_IsPinchZoomEnabled(zoom); FAILED(result)) {
-      return Fail(CallError("put_IsPinchZoomEnabled", result));
-    }
-  }
-  if (HRESULT result = core->put_IsScriptEnabled(!settings.javascript_disabled); FAILED(result)) {
-    return Fail(CallError("put_IsScriptEnabled", result));
-  }
-  if (settings.user_agent) {
-    if (auto settings2 = core.As<ICoreWebView2Settings2>()) {
-      if (HRESULT result = settings2->put_UserAgent(wv::Widen(*settings.user_agent).c_str());
-          FAILED(result)) {
-        return Fail(CallError("put_UserAgent", result));
-      }
-    }
-  }
-  // The browser's accelerator keys stay on: they are only ever switched off.
-  if (auto settings4 = core.As<ICoreWebView2Settings4>()) {
-    if (HRESULT result = settings4->put_IsGeneralAutofillEnabled(settings.general_autofill_enabled);
-        FAILED(result)) {
-      return Fail(CallError("put_IsGeneralAutofillEnabled", result));
-    }
-  }
-  if (auto settings6 = core.As<ICoreWebView2Settings6>()) {
-    if (HRESULT result = settings6->put_IsSwipeNavigationEnabled(FALSE); FAILED(result)) {
-      return Fail(CallError("put_IsSwipeNavigationEnabled", result));
-    }
-  }
-  if (auto settings9 = core.As<ICoreWebView2Settings9>()) {
-    if (HRESULT result = settings9->put_IsNonClientRegionSupportEnabled(TRUE); FAILED(result)) {
-      return Fail(CallError("put_IsNonClientRegionSupportEnabled", result));
-    }
-  }
-  return {};
+  ComPtr<ICoreWebView2Settings> core;
+  return CheckMade("get_Settings", webview_->get_Settings(core.Put()), core.Get())
+      .and_then(HresultStep("put_IsStatusBarEnabled",
+                            [&] { return core->put_IsStatusBarEnabled(FALSE); }))
+      .and_then(HresultStep("put_AreDefaultContextMenusEnabled",
+                            [&] { return core->put_AreDefaultContextMenusEnabled(TRUE); }))
+      .and_then(HresultStep("put_AreDevToolsEnabled",
+                            [&] { return core->put_AreDevToolsEnabled(FALSE); }))
+      .and_then(HresultStep("put_IsZoomControlEnabled",
+                            [&] { return core->put_IsZoomControlEnabled(zoom); }))
+      .and_then(HresultStep(
+          "put_IsPinchZoomEnabled",
+          OnVersion<ICoreWebView2Settings5>(
+              core, [zoom](auto& settings5) { return settings5.put_IsPinchZoomEnabled(zoom); })))
+      .and_then(
+          HresultStep("put_IsScriptEnabled",
+                      [&] { return core->put_IsScriptEnabled(!settings.javascript_disabled); }))
+      .and_then(HresultStep(
+          "put_UserAgent",
+          [&] {
+            if (!settings.user_agent) return S_OK;
+            auto settings2 = core.As<ICoreWebView2Settings2>();
+            return settings2 ? settings2->put_UserAgent(Widen(*settings.user_agent).c_str()) : S_OK;
+          }))
+      // The browser's accelerator keys stay on: they are only ever switched off.
+      .and_then(HresultStep(
+          "put_IsGeneralAutofillEnabled",
+          OnVersion<ICoreWebView2Settings4>(core,
+                                            [&](auto& settings4) {
+                                              return settings4.put_IsGeneralAutofillEnabled(
+                                                  settings.general_autofill_enabled);
+                                            })))
+      .and_then(HresultStep(
+          "put_IsSwipeNavigationEnabled",
+          OnVersion<ICoreWebView2Settings6>(
+              core, [](auto& settings6) { return settings6.put_IsSwipeNavigationEnabled(FALSE); })))
+      .and_then(HresultStep("put_IsNonClientRegionSupportEnabled",
+                            OnVersion<ICoreWebView2Settings9>(core, [](auto& settings9) {
+                              return settings9.put_IsNonClientRegionSupportEnabled(TRUE);
+                            })));
 }
 
 Result<void> WebviewHost::State::Subscribe() {
   EventRegistrationToken token{};
   // The page's window.close() takes only the web view away.
-  HRESULT result = webview_->add_WindowCloseRequested(
-      wv::WindowCloseRequestedCallback::Make(Weak([](State& self, ICoreWebView2*, IUnknown*) {
-        self.container_->tasks()->Post([weak = self.weak_from_this()] {
-          auto alive = weak.lock();
-          if (alive && alive->container_ && alive->container_->handle()) {
-            DestroyWindow(alive->container_->handle());
-          }
-        });
-        return S_OK;
-      })).Get(),
-      &token);
-  if (FAILED(result)) return Fail(CallError("add_WindowCloseRequested", result));
-  result = webview_->add_NavigationStarting(
-      wv::NavigationStartingCallback::Make(Weak([](State& self, ICoreWebView2*,
-                                                   ICoreWebView2NavigationStartingEventArgs* args) {
-        return self.OnNavigationStarting(args);
-      })).Get(),
-      &token);
-  if (FAILED(result)) return Fail(CallError("add_NavigationStarting", result));
-  // Nothing ever opens a new window: the request is handled by doing nothing.
-  result = webview_->add_NewWindowRequested(
-      wv::NewWindowRequestedCallback::Make([](ICoreWebView2*,
-                                              ICoreWebView2NewWindowRequestedEventArgs* args) {
-        return args ? args->put_Handled(TRUE) : S_OK;
-      }).Get(),
-      &token);
-  if (FAILED(result)) return Fail(CallError("add_NewWindowRequested", result));
-  return {};
+  return CheckHresult(
+             "add_WindowCloseRequested",
+             webview_->add_WindowCloseRequested(
+                 wv::WindowCloseRequestedCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                                IUnknown*) {
+                   self.container_->tasks()->Post([weak = self.weak_from_this()] {
+                     auto alive = weak.lock();
+                     if (alive && alive->container_ && alive->container_->handle()) {
+                       DestroyWindow(alive->container_->handle());
+                     }
+                   });
+                   return S_OK;
+                 })).Get(),
+                 &token))
+      .and_then(HresultStep("add_NavigationStarting",
+                            [&] {
+                              return webview_->add_NavigationStarting(
+                                  wv::NavigationStartingCallback::Make(
+                                      Weak([](State& self, ICoreWebView2*,
+                                              ICoreWebView2NavigationStartingEventArgs* args) {
+                                        return self.OnNavigationStarting(args);
+                                      }))
+                                      .Get(),
+                                  &token);
+                            }))
+      // Nothing ever opens a new window: the request is handled by doing nothing.
+      .and_then(HresultStep("add_NewWindowRequested", [&] {
+        return webview_->add_NewWindowRequested(
+            wv::NewWindowRequestedCallback::Make(
+                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
+                  return args ? args->put_Handled(TRUE) : S_OK;
+                })
+                .Get(),
+            &token);
+      }));
 }
 
 void WebviewHost::State::HookParent() {
@@ -532,42 +528,39 @@ void WebviewHost::State::ResizeToParent() {
 }
 
 Result<void> WebviewHost::State::AddScript(const std::string& script) {
-  HRESULT result = webview_->AddScriptToExecuteOnDocumentCreated(
-      wv::Widen(script).c_str(), wv::AddScriptCompletedCallback::Make(nullptr).Get());
-  if (FAILED(result)) return Fail(CallError("AddScriptToExecuteOnDocumentCreated", result));
-  return {};
+  return CheckHresult(
+      "AddScriptToExecuteOnDocumentCreated",
+      webview_->AddScriptToExecuteOnDocumentCreated(
+          Widen(script).c_str(), wv::AddScriptCompletedCallback::Make(nullptr).Get()));
 }
 
 Result<void> WebviewHost::State::RegisterProtocols() {
   auto webview22 = webview_.As<ICoreWebView2_22>();
   for (std::string_view protocol : kProtocols) {
-    const std::wstring filter = wv::Widen(ProtocolFilter(scheme_, protocol));
+    const std::wstring filter = Widen(ProtocolFilter(scheme_, protocol));
     const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
     HRESULT result =
         webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
                         filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
                   : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
-    if (FAILED(result)) return Fail(CallError("AddWebResourceRequestedFilter", result));
+    if (auto added = CheckHresult("AddWebResourceRequestedFilter", result); !added) return added;
   }
   EventRegistrationToken token{};
-  HRESULT result = webview_->add_WebResourceRequested(
-      wv::WebResourceRequestedCallback::Make(
-          Weak([](State& self, ICoreWebView2*, ICoreWebView2WebResourceRequestedEventArgs* args) {
-            return self.OnWebResourceRequested(args);
-          }))
-          .Get(),
-      &token);
-  if (FAILED(result)) return Fail(CallError("add_WebResourceRequested", result));
-  return {};
+  return CheckHresult("add_WebResourceRequested",
+                      webview_->add_WebResourceRequested(
+                          wv::WebResourceRequestedCallback::Make(
+                              Weak([](State& self, ICoreWebView2*,
+                                      ICoreWebView2WebResourceRequestedEventArgs* args) {
+                                return self.OnWebResourceRequested(args);
+                              }))
+                              .Get(),
+                          &token));
 }
 
 Result<void> WebviewHost::State::Navigate() {
   const std::string url = StartUrl(params_.settings.url, scheme_);
   handle_->SetCurrentUrl(url);
-  if (HRESULT result = webview_->Navigate(wv::Widen(url).c_str()); FAILED(result)) {
-    return Fail(CallError("Navigate", result));
-  }
-  return {};
+  return CheckHresult("Navigate", webview_->Navigate(Widen(url).c_str()));
 }
 
 void WebviewHost::State::TakeFileDrops() {
@@ -611,28 +604,27 @@ Result<void> WebviewHost::State::SubscribeWindowEvents() {
       return S_OK;
     };
   };
-  if (HRESULT result = controller_->add_GotFocus(
-          wv::FocusChangedCallback::Make(Weak(focus(true))).Get(), &token);
-      FAILED(result)) {
-    return Fail(CallError("add_GotFocus", result));
-  }
-  if (HRESULT result = controller_->add_LostFocus(
-          wv::FocusChangedCallback::Make(Weak(focus(false))).Get(), &token);
-      FAILED(result)) {
-    return Fail(CallError("add_LostFocus", result));
-  }
-  HRESULT result = webview_->add_ContainsFullScreenElementChanged(
-      wv::FullScreenChangedCallback::Make(Weak([](State& self, ICoreWebView2* sender, IUnknown*) {
-        BOOL full_screen = FALSE;
-        if (sender && SUCCEEDED(sender->get_ContainsFullScreenElement(&full_screen)) &&
-            self.params_.full_screen_changed) {
-          self.params_.full_screen_changed(full_screen != FALSE);
-        }
-        return S_OK;
-      })).Get(),
-      &token);
-  if (FAILED(result)) return Fail(CallError("add_ContainsFullScreenElementChanged", result));
-  return {};
+  return CheckHresult("add_GotFocus",
+                      controller_->add_GotFocus(
+                          wv::FocusChangedCallback::Make(Weak(focus(true))).Get(), &token))
+      .and_then(HresultStep("add_LostFocus",
+                            [&] {
+                              return controller_->add_LostFocus(
+                                  wv::FocusChangedCallback::Make(Weak(focus(false))).Get(), &token);
+                            }))
+      .and_then(HresultStep("add_ContainsFullScreenElementChanged", [&] {
+        return webview_->add_ContainsFullScreenElementChanged(
+            wv::FullScreenChangedCallback::Make(Weak([](State& self, ICoreWebView2* sender,
+                                                        IUnknown*) {
+              BOOL full_screen = FALSE;
+              if (sender && SUCCEEDED(sender->get_ContainsFullScreenElement(&full_screen)) &&
+                  self.params_.full_screen_changed) {
+                self.params_.full_screen_changed(full_screen != FALSE);
+              }
+              return S_OK;
+            })).Get(),
+            &token);
+      }));
 }
 
 HRESULT WebviewHost::State::OnWebResourceRequested(
@@ -642,7 +634,7 @@ HRESULT WebviewHost::State::OnWebResourceRequested(
   if (FAILED(args->get_Request(request.Put())) || !request) return S_OK;
   LPWSTR uri = nullptr;
   if (FAILED(request->get_Uri(&uri))) return S_OK;
-  const std::string url = wv::TakeCoTaskString(uri);
+  const std::string url = TakeCoTaskString(uri);
   auto protocol = MatchProtocol(url, scheme_, kProtocols);
   if (!protocol) return S_OK;  // not ours: the runtime goes on with it
 
@@ -681,10 +673,10 @@ HRESULT WebviewHost::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArg
   LPWSTR text = nullptr;
   // Only text messages belong to the bridge.
   if (FAILED(args->TryGetWebMessageAsString(&text)) || !text) return S_OK;
-  const std::string message = wv::TakeCoTaskString(text);
+  const std::string message = TakeCoTaskString(text);
   LPWSTR source = nullptr;
   std::string sender;
-  if (SUCCEEDED(args->get_Source(&source))) sender = wv::TakeCoTaskString(source);
+  if (SUCCEEDED(args->get_Source(&source))) sender = TakeCoTaskString(source);
   params_.environment->transport->HandlePostedMessage(message, params_.settings.label, sender);
   return S_OK;
 }
@@ -693,7 +685,7 @@ HRESULT WebviewHost::State::OnNavigationStarting(ICoreWebView2NavigationStarting
   if (!args) return E_POINTER;
   LPWSTR uri = nullptr;
   if (FAILED(args->get_Uri(&uri))) return S_OK;
-  std::string url = wv::TakeCoTaskString(uri);
+  std::string url = TakeCoTaskString(uri);
   const auto& allow = params_.environment->allow_navigation;
   if (allow && !allow(url)) return args->put_Cancel(TRUE);
   if (handle_) handle_->SetCurrentUrl(std::move(url));
@@ -702,7 +694,7 @@ HRESULT WebviewHost::State::OnNavigationStarting(ICoreWebView2NavigationStarting
 
 void WebviewHost::State::Evaluate(const std::string& script) {
   if (!webview_) return;
-  webview_->ExecuteScript(wv::Widen(script).c_str(),
+  webview_->ExecuteScript(Widen(script).c_str(),
                           wv::ExecuteScriptCompletedCallback::Make(nullptr).Get());
 }
 

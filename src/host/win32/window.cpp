@@ -7,9 +7,9 @@
 
 #include "host/win32/dark_mode.h"
 #include "host/win32/dpi.h"
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 #include "host/win32/theme.h"
-#include "host/win32/wide_text.h"
+#include "support/os/windows/wide_text.h"
 #include "host/win32/window_icon.h"
 #include "host/win32/windows_build.h"
 

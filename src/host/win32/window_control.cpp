@@ -9,9 +9,9 @@
 
 #include "host/win32/dpi.h"
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 #include "host/win32/webview_container.h"
-#include "host/win32/wide_text.h"
+#include "support/os/windows/wide_text.h"
 #include "host/win32/window_geometry.h"
 
 namespace pavo::win32 {

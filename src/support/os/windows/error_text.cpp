@@ -1,6 +1,8 @@
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 
-#include "host/win32/wide_text.h"
+#include <cstdio>
+
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 
@@ -14,7 +16,14 @@ std::string SystemErrorText(DWORD code) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
+  if (text.empty()) text = "error";
   return text + " (os error " + std::to_string(code) + ")";
+}
+
+std::string HresultText(HRESULT result) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
+  return text;
 }
 
 }  // namespace pavo::win32
