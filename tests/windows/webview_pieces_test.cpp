@@ -7,7 +7,6 @@
 #include "host/win32/webview_browser_arguments.h"
 #include "host/win32/webview.h"
 #include "host/win32/webview_missing_runtime.h"
-#include "host/win32/webview_protocol_urls.h"
 #include "host/win32/scheme_bridge.h"
 #include "support/os/windows/wide_text.h"
 

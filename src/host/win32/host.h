@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/win32/dark_mode.h"
+#include "host/win32/theme.h"
 #include "host/win32/dpi.h"
 #include "host/win32/ui_thread.h"
 #include "host/win32/window.h"

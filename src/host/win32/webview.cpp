@@ -21,11 +21,9 @@
 #include "host/win32/webview_container.h"
 #include "host/win32/file_drop.h"
 #include "host/win32/webview_missing_runtime.h"
-#include "host/win32/webview_protocol_urls.h"
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/webview_user_data_folder.h"
 #include "support/os/windows/hresult_check.h"
-#include "support/os/windows/wide_text.h"
 #include "support/url/url.h"
 
 namespace pavo::win32 {

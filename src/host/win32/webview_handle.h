@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bridge/webview_handle.h"
-#include "host/win32/webview_task_queue.h"
+#include "host/win32/ui_thread.h"
 
 namespace pavo::win32 {
 

@@ -5,10 +5,9 @@
 
 #include <cmath>
 
-#include "host/win32/dark_mode.h"
+#include "host/win32/theme.h"
 #include "host/win32/dpi.h"
 #include "support/os/windows/error_text.h"
-#include "host/win32/theme.h"
 #include "support/os/windows/wide_text.h"
 #include "host/win32/window_icon.h"
 #include "host/win32/windows_build.h"

@@ -1,8 +1,7 @@
-#include "host/win32/dark_mode.h"
+#include "host/win32/theme.h"
 
 #include <gtest/gtest.h>
 
-#include "host/win32/theme.h"
 #include "host/win32/windows_build.h"
 
 namespace pavo::win32 {
