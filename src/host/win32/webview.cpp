@@ -12,18 +12,20 @@
 #include "bridge/webview_origin.h"
 #include "bridge/webview_registry.h"
 #include "context/app_context.h"
+#include "host/win32/file_drop.h"
+#include "host/win32/scheme_bridge.h"
+#include "host/win32/user_scripts.h"
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/environment_options.h"
 #include "host/win32/webview2/runtime_loader.h"
-#include "support/os/windows/wide_text.h"
-#include "host/win32/webview_handle.h"
 #include "host/win32/webview_browser_arguments.h"
 #include "host/win32/webview_container.h"
-#include "host/win32/file_drop.h"
+#include "host/win32/webview_handle.h"
 #include "host/win32/webview_missing_runtime.h"
-#include "host/win32/scheme_bridge.h"
+#include "host/win32/webview_policies.h"
 #include "host/win32/webview_user_data_folder.h"
 #include "support/os/windows/hresult_check.h"
+#include "support/os/windows/wide_text.h"
 #include "support/url/url.h"
 
 namespace pavo::win32 {
@@ -77,16 +79,6 @@ std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
   if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (path != "index.html") local += path;
   return local;
-}
-
-// A call on a later version of `object`'s interface, made only where the
-// runtime has that version.
-template <typename Version, typename Base, typename Set>
-auto OnVersion(const ComPtr<Base>& object, Set set) {
-  return [&object, set] {
-    auto versioned = object.template As<Version>();
-    return versioned ? set(*versioned.Get()) : S_OK;
-  };
 }
 
 // One intercepted request waiting for its handler's answer, which may come
@@ -163,10 +155,8 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
   Result<void> CreateContainer();
   Result<void> CreateController();
   Result<void> Configure();
-  Result<void> ApplySettings();
   Result<void> Subscribe();
   void HookParent();
-  Result<void> AddScript(const std::string& script);
   Result<void> RegisterProtocols();
   Result<void> Navigate();
   void TakeFileDrops();
@@ -174,7 +164,8 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
 
   HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
   HRESULT OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
-  HRESULT OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args);
+  // Whether the navigation to `url` may go on.
+  bool OnNavigationStarting(const std::string& url);
   void OnParentMessage(UINT message, WPARAM wparam);
   void ResizeToParent();
   void OnContainerDestroyed();
@@ -342,7 +333,7 @@ Result<void> WebviewHost::State::Configure() {
                                       BackgroundColor(settings));
                                 }))
           // 4. Settings; 5. subscriptions.
-          .and_then([&] { return ApplySettings(); })
+          .and_then([&] { return ApplyWebviewSettings(*webview_.Get(), settings); })
           .and_then([&] { return Subscribe(); });
   if (!configured) return configured;
   // 6. The parent's messages.
@@ -352,7 +343,9 @@ Result<void> WebviewHost::State::Configure() {
   handle_ = std::make_shared<WebviewBridgeHandle>(settings.label, params_.window_label,
                                                   container_->tasks(), weak_from_this());
   // 8. The message channel script first, then web messages to the transport.
-  if (auto done = AddScript(kMessageChannelScript); !done) return done;
+  if (auto added = AddDocumentStartScripts(*webview_.Get(), {kMessageChannelScript}); !added) {
+    return added;
+  }
   EventRegistrationToken token{};
   if (auto added = CheckHresult("add_WebMessageReceived",
                                 webview_->add_WebMessageReceived(
@@ -373,13 +366,16 @@ Result<void> WebviewHost::State::Configure() {
                                                 environment.context, *environment.tasks);
   if (auto done = RegisterProtocols(); !done) return done;
   // 10. The page scripts, unchanged and in order.
-  for (const std::string& script : BuildWebviewScripts(
-           *environment.scripts, WebviewScriptParams{params_.window_label,
-                                                     settings.label,
-                                                     scheme_,
-                                                     environment.context->config.security,
-                                                     {}})) {
-    if (auto done = AddScript(script); !done) return done;
+  if (auto added = AddDocumentStartScripts(
+          *webview_.Get(),
+          BuildWebviewScripts(*environment.scripts,
+                              WebviewScriptParams{params_.window_label,
+                                                  settings.label,
+                                                  scheme_,
+                                                  environment.context->config.security,
+                                                  {}}));
+      !added) {
+    return added;
   }
   // 11. Clipboard reads stay ungranted. 12. The first navigation.
   if (auto done = Navigate(); !done) return done;
@@ -393,51 +389,6 @@ Result<void> WebviewHost::State::Configure() {
   if (settings.drag_drop_enabled) TakeFileDrops();
   // 16. Focus and full screen reach the window.
   return SubscribeWindowEvents();
-}
-
-Result<void> WebviewHost::State::ApplySettings() {
-  const WindowSettings& settings = params_.settings;
-  const bool zoom = settings.zoom_hotkeys_enabled;
-  ComPtr<ICoreWebView2Settings> core;
-  return CheckMade("get_Settings", webview_->get_Settings(core.Put()), core.Get())
-      .and_then(HresultStep("put_IsStatusBarEnabled",
-                            [&] { return core->put_IsStatusBarEnabled(FALSE); }))
-      .and_then(HresultStep("put_AreDefaultContextMenusEnabled",
-                            [&] { return core->put_AreDefaultContextMenusEnabled(TRUE); }))
-      .and_then(HresultStep("put_AreDevToolsEnabled",
-                            [&] { return core->put_AreDevToolsEnabled(FALSE); }))
-      .and_then(HresultStep("put_IsZoomControlEnabled",
-                            [&] { return core->put_IsZoomControlEnabled(zoom); }))
-      .and_then(HresultStep(
-          "put_IsPinchZoomEnabled",
-          OnVersion<ICoreWebView2Settings5>(
-              core, [zoom](auto& settings5) { return settings5.put_IsPinchZoomEnabled(zoom); })))
-      .and_then(
-          HresultStep("put_IsScriptEnabled",
-                      [&] { return core->put_IsScriptEnabled(!settings.javascript_disabled); }))
-      .and_then(HresultStep(
-          "put_UserAgent",
-          [&] {
-            if (!settings.user_agent) return S_OK;
-            auto settings2 = core.As<ICoreWebView2Settings2>();
-            return settings2 ? settings2->put_UserAgent(Widen(*settings.user_agent).c_str()) : S_OK;
-          }))
-      // The browser's accelerator keys stay on: they are only ever switched off.
-      .and_then(HresultStep(
-          "put_IsGeneralAutofillEnabled",
-          OnVersion<ICoreWebView2Settings4>(core,
-                                            [&](auto& settings4) {
-                                              return settings4.put_IsGeneralAutofillEnabled(
-                                                  settings.general_autofill_enabled);
-                                            })))
-      .and_then(HresultStep(
-          "put_IsSwipeNavigationEnabled",
-          OnVersion<ICoreWebView2Settings6>(
-              core, [](auto& settings6) { return settings6.put_IsSwipeNavigationEnabled(FALSE); })))
-      .and_then(HresultStep("put_IsNonClientRegionSupportEnabled",
-                            OnVersion<ICoreWebView2Settings9>(core, [](auto& settings9) {
-                              return settings9.put_IsNonClientRegionSupportEnabled(TRUE);
-                            })));
 }
 
 Result<void> WebviewHost::State::Subscribe() {
@@ -457,27 +408,13 @@ Result<void> WebviewHost::State::Subscribe() {
                    return S_OK;
                  })).Get(),
                  &token))
-      .and_then(HresultStep("add_NavigationStarting",
-                            [&] {
-                              return webview_->add_NavigationStarting(
-                                  wv::NavigationStartingCallback::Make(
-                                      Weak([](State& self, ICoreWebView2*,
-                                              ICoreWebView2NavigationStartingEventArgs* args) {
-                                        return self.OnNavigationStarting(args);
-                                      }))
-                                      .Get(),
-                                  &token);
-                            }))
-      // Nothing ever opens a new window: the request is handled by doing nothing.
-      .and_then(HresultStep("add_NewWindowRequested", [&] {
-        return webview_->add_NewWindowRequested(
-            wv::NewWindowRequestedCallback::Make(
-                [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
-                  return args ? args->put_Handled(TRUE) : S_OK;
-                })
-                .Get(),
-            &token);
-      }));
+      .and_then([&] {
+        return ApplyWebviewPolicies(*webview_.Get(),
+                                    [weak = weak_from_this()](const std::string& url) {
+                                      auto self = weak.lock();
+                                      return !self || self->OnNavigationStarting(url);
+                                    });
+      });
 }
 
 void WebviewHost::State::HookParent() {
@@ -523,13 +460,6 @@ void WebviewHost::State::ResizeToParent() {
     SetWindowPos(container, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
   }
-}
-
-Result<void> WebviewHost::State::AddScript(const std::string& script) {
-  return CheckHresult(
-      "AddScriptToExecuteOnDocumentCreated",
-      webview_->AddScriptToExecuteOnDocumentCreated(
-          Widen(script).c_str(), wv::AddScriptCompletedCallback::Make(nullptr).Get()));
 }
 
 Result<void> WebviewHost::State::RegisterProtocols() {
@@ -679,15 +609,11 @@ HRESULT WebviewHost::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArg
   return S_OK;
 }
 
-HRESULT WebviewHost::State::OnNavigationStarting(ICoreWebView2NavigationStartingEventArgs* args) {
-  if (!args) return E_POINTER;
-  LPWSTR uri = nullptr;
-  if (FAILED(args->get_Uri(&uri))) return S_OK;
-  std::string url = TakeCoTaskString(uri);
+bool WebviewHost::State::OnNavigationStarting(const std::string& url) {
   const auto& allow = params_.environment->allow_navigation;
-  if (allow && !allow(url)) return args->put_Cancel(TRUE);
-  if (handle_) handle_->SetCurrentUrl(std::move(url));
-  return S_OK;
+  if (allow && !allow(url)) return false;
+  if (handle_) handle_->SetCurrentUrl(url);
+  return true;
 }
 
 void WebviewHost::State::Evaluate(const std::string& script) {
