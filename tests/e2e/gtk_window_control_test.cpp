@@ -1,12 +1,12 @@
 // The Linux host's window control on real GTK windows: the window changes
 // every host shows alike reach the window and show in its state.
-#include "host/gtk/host.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
+#include "host/gtk/host.h"
 #include "window_change_cases.h"
 
 namespace pavo::gtk {

@@ -1,9 +1,9 @@
-#include "host/win32/host.h"
-
 #include <gtest/gtest.h>
 
+#include <gtest/gtest.h>
 #include <thread>
 
+#include "host/win32/host.h"
 #include "message_pump.h"
 
 namespace pavo::win32 {

@@ -1,7 +1,8 @@
-#include "host/win32/theme.h"
+#include <gtest/gtest.h>
 
 #include <gtest/gtest.h>
 
+#include "host/win32/theme.h"
 #include "host/win32/windows_build.h"
 
 namespace pavo::win32 {

@@ -2,6 +2,8 @@
 
 #include <objbase.h>
 
+#include <gtest/gtest.h>
+
 #include "host/win32/webview2/environment_options.h"
 #include "support/os/windows/wide_text.h"
 

@@ -13,9 +13,9 @@
 
 #include "app/startup.h"
 #include "host/host.h"
+#include "host/win32/webview.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "support/os/windows/wide_text.h"
-#include "host/win32/webview.h"
 
 namespace pavo {
 namespace {

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <gtest/gtest.h>
 
-#include "host/win32/webview_browser_arguments.h"
-#include "host/win32/webview.h"
-#include "host/win32/webview_missing_runtime.h"
 #include "host/win32/scheme_bridge.h"
+#include "host/win32/webview.h"
+#include "host/win32/webview_browser_arguments.h"
+#include "host/win32/webview_missing_runtime.h"
 #include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {

@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <gtest/gtest.h>
 #include <string>
 
 #include "support/os/windows/com_object.h"

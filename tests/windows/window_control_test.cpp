@@ -1,15 +1,15 @@
 // The Windows host's window control on real windows: every change reaches
 // the native window and shows in the state the host reports back.
-#include "host/win32/window_control.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 
-#include "host/win32/webview_container.h"
 #include "host/win32/host.h"
+#include "host/win32/webview_container.h"
+#include "host/win32/window_control.h"
 #include "message_pump.h"
 #include "window_change_cases.h"
 

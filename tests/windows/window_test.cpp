@@ -1,10 +1,10 @@
-#include "host/win32/window.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <thread>
 
+#include "host/win32/window.h"
 #include "message_pump.h"
 
 namespace pavo::win32 {

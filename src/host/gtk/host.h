@@ -7,10 +7,10 @@
 #include <string>
 
 #include "host/gtk/theme.h"
+#include "host/gtk/web_context_registry.h"
 #include "host/gtk/webview.h"
 #include "host/gtk/window.h"
 #include "host/gtk/window_control.h"
-#include "host/gtk/web_context_registry.h"
 #include "host/host.h"
 
 namespace pavo::gtk {

@@ -12,9 +12,9 @@
 #include "context/window_settings.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/web_context_registry.h"
 #include "host/gtk/webview_handle.h"
 #include "host/gtk/window.h"
-#include "host/gtk/web_context_registry.h"
 #include "host/host.h"
 #include "support/result.h"
 

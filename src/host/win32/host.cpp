@@ -3,9 +3,9 @@
 #include <ole2.h>
 
 #include "host/win32/known_folders.h"
-#include "support/os/windows/error_text.h"
 #include "host/win32/windows_build.h"
 #include "support/fatal.h"
+#include "support/os/windows/error_text.h"
 
 namespace pavo::win32 {
 namespace {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "host/host.h"
-#include "host/win32/theme.h"
 #include "host/win32/dpi.h"
+#include "host/win32/theme.h"
 #include "host/win32/ui_thread.h"
-#include "host/win32/window.h"
 #include "host/win32/webview_factory.h"
+#include "host/win32/window.h"
 #include "host/win32/window_control.h"
 
 namespace pavo::win32 {

@@ -1,7 +1,6 @@
 #include "host/win32/known_folders.h"
 
 #include <windows.h>
-
 #include <knownfolders.h>
 #include <shlobj.h>
 

@@ -1,8 +1,8 @@
 #include "host/win32/webview_host_factory.h"
 
-#include "host/win32/window.h"
-#include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview.h"
+#include "host/win32/webview2/runtime_loader.h"
+#include "host/win32/window.h"
 
 namespace pavo::win32 {
 

@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "host/win32/theme.h"
 #include "host/win32/dpi.h"
-#include "support/os/windows/error_text.h"
-#include "support/os/windows/wide_text.h"
+#include "host/win32/theme.h"
 #include "host/win32/window_icon.h"
 #include "host/win32/windows_build.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {

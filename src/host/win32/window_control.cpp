@@ -1,18 +1,17 @@
 #include "host/win32/window_control.h"
 
-#include "host/win32/host.h"
-
 #include <shobjidl.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "host/win32/dpi.h"
+#include "host/win32/host.h"
 #include "host/win32/webview2/com_ptr.h"
-#include "support/os/windows/error_text.h"
 #include "host/win32/webview_container.h"
-#include "support/os/windows/wide_text.h"
 #include "host/win32/window_geometry.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {

@@ -9,10 +9,8 @@
 #pragma once
 
 #include <windows.h>
-
-#include <objidl.h>
 #include <unknwn.h>
-
+#include <objidl.h>
 #include <WebView2.h>
 
 #include "support/os/windows/com_object.h"
