@@ -156,13 +156,26 @@ TEST(HresultCheck, FailuresCarryTheThreadsErrorDescription) {
 TEST(HresultCheck, ASuccessWithoutItsObjectFails) {
   SetErrorInfo(0, nullptr);
   int object = 0;
+  const int* none = nullptr;
   EXPECT_TRUE(CheckMade("get_Settings", S_OK, &object).ok());
-  auto empty = CheckMade("get_Settings", S_OK, nullptr);
+  auto empty = CheckMade("get_Settings", S_OK, none);
   ASSERT_FALSE(empty.ok());
   EXPECT_EQ(empty.error(), "get_Settings failed with HRESULT 0x80004003");
   auto failed = CheckMade("get_Settings", E_NOINTERFACE, &object);
   ASSERT_FALSE(failed.ok());
   EXPECT_EQ(failed.error(), "get_Settings failed with HRESULT 0x80004002");
+}
+
+TEST(HresultCheck, TheObjectIsReadAfterTheCallThatMakesIt) {
+  // The out parameter and the call are arguments of one expression; the
+  // check must see what the call left, whichever was evaluated first.
+  int object = 0;
+  int* made = nullptr;
+  auto get = [&](int** out) {
+    *out = &object;
+    return S_OK;
+  };
+  EXPECT_TRUE(CheckMade("get_CoreWebView2", get(&made), made).ok());
 }
 
 TEST(HresultCheck, AChainStopsAtTheFirstFailure) {

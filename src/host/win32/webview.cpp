@@ -242,9 +242,8 @@ Result<void> WebviewHost::State::CreateEnvironment() {
   return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
                       wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
       .and_then([&] { return PumpUntil(done); })
-      .and_then([&] {
-        return CheckMade("creating the web view environment", completion, environment_.Get());
-      });
+      .and_then(
+          [&] { return CheckMade("creating the web view environment", completion, environment_); });
 }
 
 Result<void> WebviewHost::State::CreateContainer() {
@@ -271,33 +270,32 @@ Result<void> WebviewHost::State::CreateController() {
   Result<void> started;
   if (auto environment10 = environment_.As<ICoreWebView2Environment10>()) {
     ComPtr<ICoreWebView2ControllerOptions> options;
-    started =
-        CheckMade("CreateCoreWebView2ControllerOptions",
-                  environment10->CreateCoreWebView2ControllerOptions(options.Put()), options.Get())
-            .and_then(HresultStep(
-                "put_IsInPrivateModeEnabled",
-                [&] { return options->put_IsInPrivateModeEnabled(settings.incognito); }))
-            .and_then(HresultStep("put_DefaultBackgroundColor",
-                                  [&] {
-                                    if (!settings.transparent && !settings.background_color) {
-                                      return S_OK;
-                                    }
-                                    auto options3 = options.As<ICoreWebView2ControllerOptions3>();
-                                    if (!options3) return S_OK;
-                                    return options3->put_DefaultBackgroundColor(
-                                        BackgroundColor(settings));
-                                  }))
-            .and_then(HresultStep("CreateCoreWebView2ControllerWithOptions", [&] {
-              return environment10->CreateCoreWebView2ControllerWithOptions(
-                  container_->handle(), options.Get(), handler.Get());
-            }));
+    started = CheckMade("CreateCoreWebView2ControllerOptions",
+                        environment10->CreateCoreWebView2ControllerOptions(options.Put()), options)
+                  .and_then(HresultStep(
+                      "put_IsInPrivateModeEnabled",
+                      [&] { return options->put_IsInPrivateModeEnabled(settings.incognito); }))
+                  .and_then(HresultStep(
+                      "put_DefaultBackgroundColor",
+                      [&] {
+                        if (!settings.transparent && !settings.background_color) {
+                          return S_OK;
+                        }
+                        auto options3 = options.As<ICoreWebView2ControllerOptions3>();
+                        if (!options3) return S_OK;
+                        return options3->put_DefaultBackgroundColor(BackgroundColor(settings));
+                      }))
+                  .and_then(HresultStep("CreateCoreWebView2ControllerWithOptions", [&] {
+                    return environment10->CreateCoreWebView2ControllerWithOptions(
+                        container_->handle(), options.Get(), handler.Get());
+                  }));
   } else {
     started = CheckHresult(
         "CreateCoreWebView2Controller",
         environment_->CreateCoreWebView2Controller(container_->handle(), handler.Get()));
   }
   return started.and_then([&] { return PumpUntil(done); }).and_then([&] {
-    return CheckMade("creating the web view controller", completion, controller_.Get());
+    return CheckMade("creating the web view controller", completion, controller_);
   });
 }
 
@@ -307,7 +305,7 @@ Result<void> WebviewHost::State::Configure() {
 
   // 1. The core web view.
   auto configured =
-      CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_.Get())
+      CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
           // 2. The profile's colour scheme follows the window's theme.
           .and_then(HresultStep(
               "put_PreferredColorScheme",

@@ -24,7 +24,7 @@ auto OnVersion(const ComPtr<Base>& object, Set set) {
 Result<void> ApplyWebviewSettings(ICoreWebView2& webview, const WindowSettings& settings) {
   const bool zoom = settings.zoom_hotkeys_enabled;
   ComPtr<ICoreWebView2Settings> core;
-  return CheckMade("get_Settings", webview.get_Settings(core.Put()), core.Get())
+  return CheckMade("get_Settings", webview.get_Settings(core.Put()), core)
       .and_then(HresultStep("put_IsStatusBarEnabled",
                             [&] { return core->put_IsStatusBarEnabled(FALSE); }))
       .and_then(HresultStep("put_AreDefaultContextMenusEnabled",

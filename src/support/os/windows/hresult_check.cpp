@@ -26,8 +26,4 @@ Result<void> CheckHresult(std::string_view operation, HRESULT result) {
   return {};
 }
 
-Result<void> CheckMade(std::string_view operation, HRESULT result, const void* made) {
-  return CheckHresult(operation, FAILED(result) || made ? result : E_POINTER);
-}
-
 }  // namespace pavo::win32

@@ -21,8 +21,13 @@ std::string CallError(std::string_view operation, HRESULT result);
 Result<void> CheckHresult(std::string_view operation, HRESULT result);
 
 // As CheckHresult, for a call that hands back an object: a success that
-// left `made` null fails as E_POINTER.
-Result<void> CheckMade(std::string_view operation, HRESULT result, const void* made);
+// left `made` (an owner such as ComPtr, or a pointer) empty fails as
+// E_POINTER. `made` is taken by reference and read only here, after the
+// call that fills it, whatever order the arguments were evaluated in.
+template <typename Made>
+Result<void> CheckMade(std::string_view operation, HRESULT result, const Made& made) {
+  return CheckHresult(operation, FAILED(result) || made ? result : E_POINTER);
+}
 
 // A step for Result::and_then that makes the call only when the chain is
 // still ok: `CheckHresult(a, ...).and_then(HresultStep(b, [&] { return ...; }))`.
