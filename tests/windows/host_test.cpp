@@ -75,7 +75,7 @@ class FakeFactory : public WebviewFactory {
   explicit FakeFactory(FactoryLog& log) : log_(log) {}
   void PrepareProcess() override { ++log_.prepared; }
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings&,
+      Win32Window& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     ++log_.created;
     log_.window_shown_at_creation = IsWindowVisible(window.handle());

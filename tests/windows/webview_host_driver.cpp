@@ -1,6 +1,6 @@
 // A test program that runs the real start-up sequence with a minimal window
 // host of its own: each window is a plain top-level window holding a
-// WebviewHost. Under Wine it meets either no runtime (the missing-runtime
+// Win32Webview. Under Wine it meets either no runtime (the missing-runtime
 // notice, then the fatal path) or the runtime stand-in.
 #include <windows.h>
 #include <ole2.h>
@@ -65,7 +65,7 @@ class DriverHost final : public Host {
                         CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
                         nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return Fail("CreateWindowExW failed");
-    win32::WebviewHostParams params;
+    win32::Win32WebviewParams params;
     params.parent = window;
     params.window_label = settings.label;
     params.settings = settings;
@@ -77,7 +77,7 @@ class DriverHost final : public Host {
     params.focus_changed = [](bool focused) {
       Note(std::string("host.focus ") + (focused ? "1" : "0"));
     };
-    auto content = win32::WebviewHost::Create(std::move(params));
+    auto content = win32::Win32Webview::Create(std::move(params));
     if (!content) {
       ::DestroyWindow(window);
       return Fail(content.error());
@@ -107,7 +107,7 @@ class DriverHost final : public Host {
  private:
   struct Hosted {
     HWND window = nullptr;
-    std::unique_ptr<win32::WebviewHost> content;
+    std::unique_ptr<win32::Win32Webview> content;
   };
 
   const PlatformFacts platform_ = PlatformFacts::Windows();

@@ -297,7 +297,7 @@ class ContainerFactory : public WebviewFactory {
 
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings&,
+      Win32Window& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     auto container = WebviewContainer::Create(window.handle(), true, [] {});
     if (!container) return Fail(container.error());

@@ -35,8 +35,8 @@ class NativeWindowTest : public ::testing::Test {
     loop_ = std::move(loop.value());
   }
 
-  std::shared_ptr<NativeWindow> Open(const WindowSettings& settings) {
-    auto window = NativeWindow::Create(
+  std::shared_ptr<Win32Window> Open(const WindowSettings& settings) {
+    auto window = Win32Window::Create(
         {settings, DefaultWindowIcon(), nullptr, *loop_, [this](const WindowEvent& event) {
            events_.push_back(event);
            return decision_;

@@ -68,11 +68,11 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
   }
   InitializeOle();
 
-  auto window = NativeWindow::Create(NativeWindow::CreateOptions{
+  auto window = Win32Window::Create(Win32Window::CreateOptions{
       settings, icon, owner, *loop_,
       [this](const WindowEvent& event) { return OnWindowEvent(event); }});
   if (!window) return Fail(window.error());
-  std::shared_ptr<NativeWindow> created = std::move(window.value());
+  std::shared_ptr<Win32Window> created = std::move(window.value());
   windows_[settings.label].window = created;
   if (webviews_ && webview_environment_) {
     auto content = webviews_->CreateContent(*created, settings, webview_environment_);
@@ -101,7 +101,7 @@ void Win32Host::DestroyWindow(const std::string& label) {
 
 KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 
-std::shared_ptr<NativeWindow> Win32Host::FindNativeWindow(const std::string& label) const {
+std::shared_ptr<Win32Window> Win32Host::FindNativeWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
 }

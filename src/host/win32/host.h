@@ -45,13 +45,13 @@ class Win32Host : public Host {
   DpiAwareness dpi_awareness() const { return dpi_awareness_; }
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
   // UI thread only.
-  std::shared_ptr<NativeWindow> FindNativeWindow(const std::string& label) const;
+  std::shared_ptr<Win32Window> FindNativeWindow(const std::string& label) const;
   std::vector<std::string> WindowLabels() const;
   const MessageWindow& loop() const { return *loop_; }
 
  private:
   struct HostedWindow {
-    std::shared_ptr<NativeWindow> window;
+    std::shared_ptr<Win32Window> window;
     std::unique_ptr<WindowContent> content;
   };
 
@@ -69,8 +69,7 @@ class Win32Host : public Host {
   // Declared before the windows, so that it outlives them.
   std::unique_ptr<MessageWindow> loop_;
   std::map<std::string, HostedWindow> windows_;
-  std::shared_ptr<NativeWindowControl> window_control_ =
-      std::make_shared<NativeWindowControl>(*this);
+  std::shared_ptr<Win32WindowControl> window_control_ = std::make_shared<Win32WindowControl>(*this);
 };
 
 }  // namespace pavo::win32

@@ -140,9 +140,9 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
 
 // Everything one web view holds, shared with the callbacks that may outlive
 // a step of its creation.
-class WebviewHost::State final : public ScriptSink, public std::enable_shared_from_this<State> {
+class Win32Webview::State final : public ScriptSink, public std::enable_shared_from_this<State> {
  public:
-  explicit State(WebviewHostParams params)
+  explicit State(Win32WebviewParams params)
       : params_(std::move(params)), scheme_(params_.settings.use_https_scheme ? "https" : "http") {}
   ~State() override { Teardown(); }
 
@@ -182,19 +182,19 @@ class WebviewHost::State final : public ScriptSink, public std::enable_shared_fr
     };
   }
 
-  WebviewHostParams params_;
+  Win32WebviewParams params_;
   const std::string scheme_;
   std::unique_ptr<WebviewContainer> container_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
-  std::shared_ptr<WebviewBridgeHandle> handle_;
+  std::shared_ptr<Win32WebviewHandle> handle_;
   std::shared_ptr<LocalAssetHandler> assets_;
   std::vector<HWND> drop_windows_;
   bool parent_hooked_ = false;
 };
 
-Result<void> WebviewHost::State::Build() {
+Result<void> Win32Webview::State::Build() {
   if (!params_.runtime_present) {
     ShowMissingRuntimeDialog();
     return Fail("could not find the WebView2 runtime");
@@ -205,7 +205,7 @@ Result<void> WebviewHost::State::Build() {
   return Configure();
 }
 
-Result<void> WebviewHost::State::CreateEnvironment() {
+Result<void> Win32Webview::State::CreateEnvironment() {
   if (auto apartment =
           CheckHresult("CoInitializeEx", CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
       !apartment) {
@@ -246,7 +246,7 @@ Result<void> WebviewHost::State::CreateEnvironment() {
           [&] { return CheckMade("creating the web view environment", completion, environment_); });
 }
 
-Result<void> WebviewHost::State::CreateContainer() {
+Result<void> Win32Webview::State::CreateContainer() {
   auto container =
       WebviewContainer::Create(params_.parent, params_.settings.visible, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->OnContainerDestroyed();
@@ -256,7 +256,7 @@ Result<void> WebviewHost::State::CreateContainer() {
   return {};
 }
 
-Result<void> WebviewHost::State::CreateController() {
+Result<void> Win32Webview::State::CreateController() {
   const WindowSettings& settings = params_.settings;
   bool done = false;
   HRESULT completion = E_FAIL;
@@ -299,7 +299,7 @@ Result<void> WebviewHost::State::CreateController() {
   });
 }
 
-Result<void> WebviewHost::State::Configure() {
+Result<void> Win32Webview::State::Configure() {
   const WindowSettings& settings = params_.settings;
   const WebviewEnvironment& environment = *params_.environment;
 
@@ -338,8 +338,8 @@ Result<void> WebviewHost::State::Configure() {
   HookParent();
   // 7. Downloads keep the runtime's own behaviour: nothing to do.
 
-  handle_ = std::make_shared<WebviewBridgeHandle>(settings.label, params_.window_label,
-                                                  container_->tasks(), weak_from_this());
+  handle_ = std::make_shared<Win32WebviewHandle>(settings.label, params_.window_label,
+                                                 container_->tasks(), weak_from_this());
   // 8. The message channel script first, then web messages to the transport.
   if (auto added = AddDocumentStartScripts(*webview_.Get(), {kMessageChannelScript}); !added) {
     return added;
@@ -389,7 +389,7 @@ Result<void> WebviewHost::State::Configure() {
   return SubscribeWindowEvents();
 }
 
-Result<void> WebviewHost::State::Subscribe() {
+Result<void> Win32Webview::State::Subscribe() {
   EventRegistrationToken token{};
   // The page's window.close() takes only the web view away.
   return CheckHresult(
@@ -415,19 +415,19 @@ Result<void> WebviewHost::State::Subscribe() {
       });
 }
 
-void WebviewHost::State::HookParent() {
+void Win32Webview::State::HookParent() {
   parent_hooked_ = SetWindowSubclass(params_.parent, ParentHook, kParentHookId,
                                      reinterpret_cast<DWORD_PTR>(this));
   ResizeToParent();
 }
 
-LRESULT CALLBACK WebviewHost::State::ParentHook(HWND window, UINT message, WPARAM wparam,
-                                                LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+LRESULT CALLBACK Win32Webview::State::ParentHook(HWND window, UINT message, WPARAM wparam,
+                                                 LPARAM lparam, UINT_PTR, DWORD_PTR data) {
   reinterpret_cast<State*>(data)->OnParentMessage(message, wparam);
   return DefSubclassProc(window, message, wparam, lparam);
 }
 
-void WebviewHost::State::OnParentMessage(UINT message, WPARAM wparam) {
+void Win32Webview::State::OnParentMessage(UINT message, WPARAM wparam) {
   switch (message) {
     case WM_SIZE:
       if (wparam != SIZE_MINIMIZED) ResizeToParent();
@@ -450,7 +450,7 @@ void WebviewHost::State::OnParentMessage(UINT message, WPARAM wparam) {
   }
 }
 
-void WebviewHost::State::ResizeToParent() {
+void Win32Webview::State::ResizeToParent() {
   RECT client{};
   GetClientRect(params_.parent, &client);
   if (controller_) controller_->put_Bounds(client);
@@ -460,7 +460,7 @@ void WebviewHost::State::ResizeToParent() {
   }
 }
 
-Result<void> WebviewHost::State::RegisterProtocols() {
+Result<void> Win32Webview::State::RegisterProtocols() {
   auto webview22 = webview_.As<ICoreWebView2_22>();
   for (std::string_view protocol : kProtocols) {
     const std::wstring filter = Widen(ProtocolFilter(scheme_, protocol));
@@ -483,13 +483,13 @@ Result<void> WebviewHost::State::RegisterProtocols() {
                           &token));
 }
 
-Result<void> WebviewHost::State::Navigate() {
+Result<void> Win32Webview::State::Navigate() {
   const std::string url = StartUrl(params_.settings.url, scheme_);
   handle_->SetCurrentUrl(url);
   return CheckHresult("Navigate", webview_->Navigate(Widen(url).c_str()));
 }
 
-void WebviewHost::State::TakeFileDrops() {
+void Win32Webview::State::TakeFileDrops() {
   if (auto controller4 = controller_.As<ICoreWebView2Controller4>()) {
     controller4->put_AllowExternalDrop(FALSE);
   }
@@ -522,7 +522,7 @@ void WebviewHost::State::TakeFileDrops() {
       reinterpret_cast<LPARAM>(&registration));
 }
 
-Result<void> WebviewHost::State::SubscribeWindowEvents() {
+Result<void> Win32Webview::State::SubscribeWindowEvents() {
   EventRegistrationToken token{};
   auto focus = [](bool focused) {
     return [focused](State& self, ICoreWebView2Controller*, IUnknown*) {
@@ -553,7 +553,7 @@ Result<void> WebviewHost::State::SubscribeWindowEvents() {
       }));
 }
 
-HRESULT WebviewHost::State::OnWebResourceRequested(
+HRESULT Win32Webview::State::OnWebResourceRequested(
     ICoreWebView2WebResourceRequestedEventArgs* args) {
   if (!args) return E_POINTER;
   ComPtr<ICoreWebView2WebResourceRequest> request;
@@ -594,7 +594,7 @@ HRESULT WebviewHost::State::OnWebResourceRequested(
   return S_OK;
 }
 
-HRESULT WebviewHost::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
+HRESULT Win32Webview::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return E_POINTER;
   LPWSTR text = nullptr;
   // Only text messages belong to the bridge.
@@ -607,20 +607,20 @@ HRESULT WebviewHost::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArg
   return S_OK;
 }
 
-bool WebviewHost::State::OnNavigationStarting(const std::string& url) {
+bool Win32Webview::State::OnNavigationStarting(const std::string& url) {
   const auto& allow = params_.environment->allow_navigation;
   if (allow && !allow(url)) return false;
   if (handle_) handle_->SetCurrentUrl(url);
   return true;
 }
 
-void WebviewHost::State::Evaluate(const std::string& script) {
+void Win32Webview::State::Evaluate(const std::string& script) {
   if (!webview_) return;
   webview_->ExecuteScript(Widen(script).c_str(),
                           wv::ExecuteScriptCompletedCallback::Make(nullptr).Get());
 }
 
-void WebviewHost::State::OnContainerDestroyed() {
+void Win32Webview::State::OnContainerDestroyed() {
   for (HWND window : drop_windows_) RevokeDragDrop(window);
   drop_windows_.clear();
   if (controller_) controller_->Close();
@@ -630,29 +630,29 @@ void WebviewHost::State::OnContainerDestroyed() {
   handle_.reset();
 }
 
-void WebviewHost::State::Teardown() {
+void Win32Webview::State::Teardown() {
   if (parent_hooked_) RemoveWindowSubclass(params_.parent, ParentHook, kParentHookId);
   parent_hooked_ = false;
   OnContainerDestroyed();
   container_.reset();
 }
 
-Result<std::unique_ptr<WebviewHost>> WebviewHost::Create(WebviewHostParams params) {
-  auto host = std::make_unique<WebviewHost>(Key(), std::move(params));
+Result<std::unique_ptr<Win32Webview>> Win32Webview::Create(Win32WebviewParams params) {
+  auto host = std::make_unique<Win32Webview>(Key(), std::move(params));
   if (auto built = host->state_->Build(); !built) return Fail(built.error());
   return host;
 }
 
-WebviewHost::WebviewHost(Key, WebviewHostParams params)
+Win32Webview::Win32Webview(Key, Win32WebviewParams params)
     : state_(std::make_shared<State>(std::move(params))) {}
 
-WebviewHost::~WebviewHost() = default;
+Win32Webview::~Win32Webview() = default;
 
-void WebviewHost::OnWindowEvent(const WindowEvent&) {
+void Win32Webview::OnWindowEvent(const WindowEvent&) {
   // The parent's own messages (hooked above) already carry what the web
   // view needs: sizes, moves and focus.
 }
 
-HWND WebviewHost::container() const { return state_->container(); }
+HWND Win32Webview::container() const { return state_->container(); }
 
 }  // namespace pavo::win32

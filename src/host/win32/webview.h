@@ -31,7 +31,7 @@ inline constexpr char kMessageChannelScript[] =
 // The runtime version the environment asks for at least.
 inline constexpr wchar_t kTargetCompatibleBrowserVersion[] = L"143.0.3650.58";
 
-struct WebviewHostParams {
+struct Win32WebviewParams {
   HWND parent = nullptr;
   std::string window_label;
   WindowSettings settings;
@@ -47,7 +47,7 @@ struct WebviewHostParams {
   std::function<void(const WindowEvent& event)> report;
 };
 
-class WebviewHost final : public WindowContent {
+class Win32Webview final : public WindowContent {
   struct Key {
     explicit Key() = default;
   };
@@ -55,12 +55,12 @@ class WebviewHost final : public WindowContent {
  public:
   // Without a runtime: shows the missing-runtime notice, then fails. Any
   // failing runtime call fails creation with its HRESULT.
-  static Result<std::unique_ptr<WebviewHost>> Create(WebviewHostParams params);
+  static Result<std::unique_ptr<Win32Webview>> Create(Win32WebviewParams params);
 
-  WebviewHost(Key, WebviewHostParams params);
-  ~WebviewHost() override;
-  WebviewHost(const WebviewHost&) = delete;
-  WebviewHost& operator=(const WebviewHost&) = delete;
+  Win32Webview(Key, Win32WebviewParams params);
+  ~Win32Webview() override;
+  Win32Webview(const Win32Webview&) = delete;
+  Win32Webview& operator=(const Win32Webview&) = delete;
 
   void OnWindowEvent(const WindowEvent& event) override;
 

@@ -19,10 +19,10 @@ class ScriptSink {
   virtual void Evaluate(const std::string& script) = 0;
 };
 
-class WebviewBridgeHandle final : public WebviewHandle {
+class Win32WebviewHandle final : public WebviewHandle {
  public:
-  WebviewBridgeHandle(std::string label, std::string window_label,
-                      std::shared_ptr<WebviewTaskQueue> tasks, std::weak_ptr<ScriptSink> sink)
+  Win32WebviewHandle(std::string label, std::string window_label,
+                     std::shared_ptr<WebviewTaskQueue> tasks, std::weak_ptr<ScriptSink> sink)
       : label_(std::move(label)),
         window_label_(std::move(window_label)),
         tasks_(std::move(tasks)),

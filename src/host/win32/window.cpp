@@ -93,15 +93,15 @@ PhysicalSize ClientSize(HWND window) {
 
 }  // namespace
 
-Result<std::shared_ptr<NativeWindow>> NativeWindow::Create(CreateOptions options) {
-  auto window = std::make_shared<NativeWindow>(Key{}, options.settings, options.loop,
-                                               std::move(options.on_event));
+Result<std::shared_ptr<Win32Window>> Win32Window::Create(CreateOptions options) {
+  auto window = std::make_shared<Win32Window>(Key{}, options.settings, options.loop,
+                                              std::move(options.on_event));
   if (auto created = window->CreateNative(options); !created) return Fail(created.error());
   return window;
 }
 
-NativeWindow::NativeWindow(Key, const WindowSettings& settings, const MessageWindow& loop,
-                           EventCallback on_event)
+Win32Window::Win32Window(Key, const WindowSettings& settings, const MessageWindow& loop,
+                         EventCallback on_event)
     : label_(settings.label),
       settings_(settings),
       loop_(loop),
@@ -110,7 +110,7 @@ NativeWindow::NativeWindow(Key, const WindowSettings& settings, const MessageWin
   state_.limits = SizeLimitsOf(settings);
 }
 
-NativeWindow::~NativeWindow() {
+Win32Window::~Win32Window() {
   if (HWND window = window_.get()) {
     // Detached first: a window going away with its owner reports nothing.
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -118,7 +118,7 @@ NativeWindow::~NativeWindow() {
   }
 }
 
-Result<void> NativeWindow::CreateNative(const CreateOptions& options) {
+Result<void> Win32Window::CreateNative(const CreateOptions& options) {
   const WindowSettings& settings = settings_;
   std::optional<LogicalPosition> position;
   if (settings.x && settings.y) position = LogicalPosition{*settings.x, *settings.y};
@@ -204,22 +204,22 @@ Result<void> NativeWindow::CreateNative(const CreateOptions& options) {
   return {};
 }
 
-double NativeWindow::scale_factor() const {
+double Win32Window::scale_factor() const {
   std::lock_guard lock(mutex_);
   return state_.scale;
 }
 
-Theme NativeWindow::theme() const {
+Theme Win32Window::theme() const {
   std::lock_guard lock(mutex_);
   return state_.theme;
 }
 
-WindowFlags NativeWindow::flags() const {
+WindowFlags Win32Window::flags() const {
   std::lock_guard lock(mutex_);
   return state_.flags;
 }
 
-void NativeWindow::RunOnUiThread(std::function<void(NativeWindow&)> operation) {
+void Win32Window::RunOnUiThread(std::function<void(Win32Window&)> operation) {
   if (loop_.OnUiThread()) {
     operation(*this);
     return;
@@ -229,56 +229,56 @@ void NativeWindow::RunOnUiThread(std::function<void(NativeWindow&)> operation) {
   });
 }
 
-void NativeWindow::SetVisible(bool visible) {
-  RunOnUiThread([visible](NativeWindow& self) {
+void Win32Window::SetVisible(bool visible) {
+  RunOnUiThread([visible](Win32Window& self) {
     self.ChangeFlags([visible](WindowFlags& flags) { flags.visible = visible; });
   });
 }
 
-void NativeWindow::SetMaximized(bool maximized) {
-  RunOnUiThread([maximized](NativeWindow& self) {
+void Win32Window::SetMaximized(bool maximized) {
+  RunOnUiThread([maximized](Win32Window& self) {
     self.ChangeFlags([maximized](WindowFlags& flags) { flags.maximized = maximized; });
   });
 }
 
-void NativeWindow::SetMinimized(bool minimized) {
-  RunOnUiThread([minimized](NativeWindow& self) {
+void Win32Window::SetMinimized(bool minimized) {
+  RunOnUiThread([minimized](Win32Window& self) {
     self.ChangeFlags([minimized](WindowFlags& flags) { flags.minimized = minimized; });
   });
 }
 
-void NativeWindow::SetFullscreen(bool fullscreen) {
-  RunOnUiThread([fullscreen](NativeWindow& self) { self.ApplyFullscreen(fullscreen); });
+void Win32Window::SetFullscreen(bool fullscreen) {
+  RunOnUiThread([fullscreen](Win32Window& self) { self.ApplyFullscreen(fullscreen); });
 }
 
-void NativeWindow::SetAlwaysOnTop(bool on_top) {
-  RunOnUiThread([on_top](NativeWindow& self) {
+void Win32Window::SetAlwaysOnTop(bool on_top) {
+  RunOnUiThread([on_top](Win32Window& self) {
     self.ChangeFlags([on_top](WindowFlags& flags) { flags.always_on_top = on_top; });
   });
 }
 
-void NativeWindow::SetAlwaysOnBottom(bool on_bottom) {
-  RunOnUiThread([on_bottom](NativeWindow& self) {
+void Win32Window::SetAlwaysOnBottom(bool on_bottom) {
+  RunOnUiThread([on_bottom](Win32Window& self) {
     self.ChangeFlags([on_bottom](WindowFlags& flags) { flags.always_on_bottom = on_bottom; });
   });
 }
 
-void NativeWindow::SetClosable(bool closable) {
-  RunOnUiThread([closable](NativeWindow& self) {
+void Win32Window::SetClosable(bool closable) {
+  RunOnUiThread([closable](Win32Window& self) {
     self.ChangeFlags([closable](WindowFlags& flags) { flags.closable = closable; });
   });
 }
 
-void NativeWindow::SetTheme(std::optional<Theme> theme) {
-  RunOnUiThread([theme](NativeWindow& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
+void Win32Window::SetTheme(std::optional<Theme> theme) {
+  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
 }
 
-void NativeWindow::EditFlags(std::function<void(WindowFlags&)> edit) {
-  RunOnUiThread([edit = std::move(edit)](NativeWindow& self) { self.ChangeFlags(edit); });
+void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](Win32Window& self) { self.ChangeFlags(edit); });
 }
 
-void NativeWindow::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
-  RunOnUiThread([edit = std::move(edit)](NativeWindow& self) {
+void Win32Window::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](Win32Window& self) {
     {
       std::lock_guard lock(self.mutex_);
       edit(self.state_.limits);
@@ -292,7 +292,7 @@ void NativeWindow::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
   });
 }
 
-void NativeWindow::SetIcon(const RgbaImageView& icon) {
+void Win32Window::SetIcon(const RgbaImageView& icon) {
   HWND window = window_.get();
   if (!window) return;
   auto created = CreateIconFromRgba(icon);
@@ -301,13 +301,13 @@ void NativeWindow::SetIcon(const RgbaImageView& icon) {
   small_icon_ = std::move(created.value());
 }
 
-void NativeWindow::Destroy() {
-  RunOnUiThread([](NativeWindow& self) {
+void Win32Window::Destroy() {
+  RunOnUiThread([](Win32Window& self) {
     if (HWND window = self.window_.get()) DestroyWindow(window);
   });
 }
 
-void NativeWindow::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
+void Win32Window::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
   WindowFlags before, after;
   {
     std::lock_guard lock(mutex_);
@@ -318,7 +318,7 @@ void NativeWindow::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
   ApplyFlagChange(before, after);
 }
 
-void NativeWindow::ApplyFlagChange(const WindowFlags& before, const WindowFlags& after) {
+void Win32Window::ApplyFlagChange(const WindowFlags& before, const WindowFlags& after) {
   HWND window = window_.get();
   if (!window) return;
   constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
@@ -361,7 +361,7 @@ void NativeWindow::ApplyFlagChange(const WindowFlags& before, const WindowFlags&
   }
 }
 
-void NativeWindow::ApplyFullscreen(bool fullscreen) {
+void Win32Window::ApplyFullscreen(bool fullscreen) {
   HWND window = window_.get();
   if (!window) return;
   WINDOWPLACEMENT placement{};
@@ -400,7 +400,7 @@ void NativeWindow::ApplyFullscreen(bool fullscreen) {
   }
 }
 
-void NativeWindow::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
+void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
   Theme resolved = ChooseTheme(configured, ReadSystemThemeFacts());
   bool changed;
   {
@@ -417,7 +417,7 @@ void NativeWindow::ApplyThemeChoice(std::optional<Theme> configured, bool report
   }
 }
 
-void NativeWindow::EnableCloseItem(bool enabled) {
+void Win32Window::EnableCloseItem(bool enabled) {
   HWND window = window_.get();
   if (!window) return;
   if (HMENU menu = GetSystemMenu(window, FALSE)) {
@@ -425,7 +425,7 @@ void NativeWindow::EnableCloseItem(bool enabled) {
   }
 }
 
-FrameFacts NativeWindow::CurrentFrame(UINT dpi) const {
+FrameFacts Win32Window::CurrentFrame(UINT dpi) const {
   WindowFlags flags = this->flags();
   HWND window = window_.get();
   return FrameFacts{flags.decorated,
@@ -436,11 +436,11 @@ FrameFacts NativeWindow::CurrentFrame(UINT dpi) const {
                     build_};
 }
 
-CloseDecision NativeWindow::Emit(const WindowEvent& event) const {
+CloseDecision Win32Window::Emit(const WindowEvent& event) const {
   return on_event_ ? on_event_(event) : CloseDecision::kClose;
 }
 
-void NativeWindow::ReportFocus(bool focused) {
+void Win32Window::ReportFocus(bool focused) {
   {
     std::lock_guard lock(mutex_);
     if (state_.focused == focused) return;
@@ -449,11 +449,11 @@ void NativeWindow::ReportFocus(bool focused) {
   Emit(Event(focused ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kBlurred));
 }
 
-void NativeWindow::Report(const WindowEvent& event) {
+void Win32Window::Report(const WindowEvent& event) {
   if (window_) Emit(event);
 }
 
-void NativeWindow::OnMinMaxInfo(MINMAXINFO& info) {
+void Win32Window::OnMinMaxInfo(MINMAXINFO& info) {
   const UINT dpi = DpiForScale(scale_factor());
   LogicalLimits logical;
   {
@@ -475,7 +475,7 @@ void NativeWindow::OnMinMaxInfo(MINMAXINFO& info) {
   if (limits.max) info.ptMaxTrackSize = outer(*limits.max);
 }
 
-std::optional<LRESULT> NativeWindow::OnNonClientSize(WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> Win32Window::OnNonClientSize(WPARAM wparam, LPARAM lparam) {
   WindowFlags flags = this->flags();
   if (flags.decorated) return std::nullopt;
   // Without decorations the client area is the window less the shadow's
@@ -492,7 +492,7 @@ std::optional<LRESULT> NativeWindow::OnNonClientSize(WPARAM wparam, LPARAM lpara
   return 0;
 }
 
-void NativeWindow::OnMoved() {
+void Win32Window::OnMoved() {
   RECT bounds{};
   if (!GetWindowRect(window_.get(), &bounds)) return;
   {
@@ -509,7 +509,7 @@ void NativeWindow::OnMoved() {
   Emit(event);
 }
 
-void NativeWindow::OnSized(WPARAM kind, PhysicalSize client) {
+void Win32Window::OnSized(WPARAM kind, PhysicalSize client) {
   {
     std::lock_guard lock(mutex_);
     if (!state_.keep_maximized) {
@@ -533,7 +533,7 @@ void NativeWindow::OnSized(WPARAM kind, PhysicalSize client) {
   Emit(event);
 }
 
-void NativeWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
   HWND window = window_.get();
   const double scale = ScaleForDpi(dpi);
   double previous;
@@ -561,7 +561,7 @@ void NativeWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
   Emit(event);
 }
 
-void NativeWindow::OnClose() {
+void Win32Window::OnClose() {
   // The close button, Alt+F4 and the system menu only ask; the application
   // decides whether the window goes.
   if (Emit(Event(WindowEvent::Kind::kCloseRequested)) == CloseDecision::kClose) {
@@ -569,23 +569,23 @@ void NativeWindow::OnClose() {
   }
 }
 
-LRESULT CALLBACK NativeWindow::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self =
-        static_cast<NativeWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_.reset(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  auto* self = reinterpret_cast<NativeWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   // Messages before WM_NCCREATE (WM_GETMINMAXINFO) and after the owner let
   // go of the window get the default treatment.
-  std::shared_ptr<NativeWindow> keep_alive = self ? self->weak_from_this().lock() : nullptr;
+  std::shared_ptr<Win32Window> keep_alive = self ? self->weak_from_this().lock() : nullptr;
   if (!keep_alive) return DefWindowProcW(window, message, wparam, lparam);
   return self->Handle(message, wparam, lparam);
 }
 
-LRESULT NativeWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32Window::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND window = window_.get();
   switch (message) {
     case WM_GETMINMAXINFO: OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lparam)); return 0;

@@ -28,7 +28,7 @@ namespace pavo::win32 {
 
 inline constexpr wchar_t kDefaultWindowClass[] = L"Shell Window";
 
-class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
+class Win32Window : public std::enable_shared_from_this<Win32Window> {
   struct Key {
     explicit Key() = default;
   };
@@ -46,14 +46,14 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
 
   // Creates and (when the settings say so) shows the window. UI thread only.
   // Fails with the system's error code when the window cannot be created.
-  static Result<std::shared_ptr<NativeWindow>> Create(CreateOptions options);
+  static Result<std::shared_ptr<Win32Window>> Create(CreateOptions options);
 
-  NativeWindow(Key, const WindowSettings& settings, const MessageWindow& loop,
-               EventCallback on_event);
+  Win32Window(Key, const WindowSettings& settings, const MessageWindow& loop,
+              EventCallback on_event);
   // Destroys the native window if it still exists, without reporting it.
-  ~NativeWindow();
-  NativeWindow(const NativeWindow&) = delete;
-  NativeWindow& operator=(const NativeWindow&) = delete;
+  ~Win32Window();
+  Win32Window(const Win32Window&) = delete;
+  Win32Window& operator=(const Win32Window&) = delete;
 
   const std::string& label() const { return label_; }
   // UI thread only; null once the window is destroyed.
@@ -110,7 +110,7 @@ class NativeWindow : public std::enable_shared_from_this<NativeWindow> {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   Result<void> CreateNative(const CreateOptions& options);
-  void RunOnUiThread(std::function<void(NativeWindow&)> operation);
+  void RunOnUiThread(std::function<void(Win32Window&)> operation);
   void ChangeFlags(const std::function<void(WindowFlags&)>& edit);
   void ApplyFlagChange(const WindowFlags& before, const WindowFlags& after);
   void ApplyFullscreen(bool fullscreen);

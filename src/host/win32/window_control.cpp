@@ -74,7 +74,7 @@ std::string TitleOf(HWND window) {
   return Narrow(title);
 }
 
-WindowState StateOf(const NativeWindow& native) {
+WindowState StateOf(const Win32Window& native) {
   HWND window = native.handle();
   const WindowFlags flags = native.flags();
   WindowState state;
@@ -156,7 +156,7 @@ Result<void> ShowTaskbarButton(HWND window, bool shown) {
   return {};
 }
 
-Result<void> Do(NativeWindow& native, WindowAction action) {
+Result<void> Do(Win32Window& native, WindowAction action) {
   HWND window = native.handle();
   switch (action) {
     case WindowAction::kShow: native.SetVisible(true); return {};
@@ -186,7 +186,7 @@ Result<void> Do(NativeWindow& native, WindowAction action) {
   return Unavailable();
 }
 
-Result<void> Set(NativeWindow& native, const SetWindowFlag& set) {
+Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
   HWND window = native.handle();
   const bool value = set.value;
   auto edit = [&native, value](bool WindowFlags::*flag) {
@@ -219,9 +219,9 @@ Result<void> Set(NativeWindow& native, const SetWindowFlag& set) {
   return Unavailable();
 }
 
-Result<void> Apply(NativeWindow& native, const WindowChange& change) {
+Result<void> Apply(Win32Window& native, const WindowChange& change) {
   struct Visitor {
-    NativeWindow& native;
+    Win32Window& native;
     HWND window;
     double scale;
 
@@ -359,13 +359,13 @@ Result<void> ApplyToWebview(HWND container, const WebviewChange& change) {
 
 }  // namespace
 
-void NativeWindowControl::Detach() {
+void Win32WindowControl::Detach() {
   std::lock_guard lock(mutex_);
   host_ = nullptr;
 }
 
 template <typename T>
-void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work) {
+void Win32WindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work) {
   std::unique_lock lock(mutex_);
   if (!host_) {
     lock.unlock();
@@ -382,14 +382,13 @@ void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win
   });
 }
 
-void NativeWindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
+void Win32WindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
   OnUiThread<std::vector<std::string>>(
       std::move(reply),
       [](Win32Host& host) -> Result<std::vector<std::string>> { return host.WindowLabels(); });
 }
 
-void NativeWindowControl::GetWindowState(const std::string& window_label,
-                                         Reply<WindowState> reply) {
+void Win32WindowControl::GetWindowState(const std::string& window_label, Reply<WindowState> reply) {
   OnUiThread<WindowState>(std::move(reply), [window_label](Win32Host& host) -> Result<WindowState> {
     auto native = host.FindNativeWindow(window_label);
     if (!native || !native->handle()) return NoWindow();
@@ -397,8 +396,8 @@ void NativeWindowControl::GetWindowState(const std::string& window_label,
   });
 }
 
-void NativeWindowControl::ChangeWindow(const std::string& window_label, WindowChange change,
-                                       Reply<void> reply) {
+void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowChange change,
+                                      Reply<void> reply) {
   OnUiThread<void>(std::move(reply),
                    [window_label, change = std::move(change)](Win32Host& host) -> Result<void> {
                      auto native = host.FindNativeWindow(window_label);
@@ -407,7 +406,7 @@ void NativeWindowControl::ChangeWindow(const std::string& window_label, WindowCh
                    });
 }
 
-void NativeWindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
+void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
   OnUiThread<MonitorLayout>(std::move(reply),
                             [window_label](Win32Host& host) -> Result<MonitorLayout> {
                               auto native = host.FindNativeWindow(window_label);
@@ -416,8 +415,8 @@ void NativeWindowControl::GetMonitors(const std::string& window_label, Reply<Mon
                             });
 }
 
-void NativeWindowControl::GetWebviewState(const std::string& webview_label,
-                                          Reply<WebviewState> reply) {
+void Win32WindowControl::GetWebviewState(const std::string& webview_label,
+                                         Reply<WebviewState> reply) {
   OnUiThread<WebviewState>(std::move(reply),
                            [webview_label](Win32Host& host) -> Result<WebviewState> {
                              HWND container = ContainerOf(host, webview_label);
@@ -426,8 +425,8 @@ void NativeWindowControl::GetWebviewState(const std::string& webview_label,
                            });
 }
 
-void NativeWindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
-                                        Reply<void> reply) {
+void Win32WindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
+                                       Reply<void> reply) {
   OnUiThread<void>(std::move(reply),
                    [webview_label, change = std::move(change)](Win32Host& host) -> Result<void> {
                      HWND container = ContainerOf(host, webview_label);
