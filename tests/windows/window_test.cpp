@@ -27,7 +27,7 @@ PhysicalSize ClientSizeOf(HWND window) {
   return {static_cast<std::uint32_t>(client.right), static_cast<std::uint32_t>(client.bottom)};
 }
 
-class NativeWindowTest : public ::testing::Test {
+class Win32WindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     auto loop = MessageWindow::Create();
@@ -58,7 +58,7 @@ class NativeWindowTest : public ::testing::Test {
   CloseDecision decision_ = CloseDecision::kClose;
 };
 
-TEST_F(NativeWindowTest, OpensShownWithItsClientAreaClassStylesAndIcon) {
+TEST_F(Win32WindowTest, OpensShownWithItsClientAreaClassStylesAndIcon) {
   WindowSettings settings = MainWindowSettings();
   auto window = Open(settings);
   ASSERT_TRUE(window);
@@ -91,7 +91,7 @@ TEST_F(NativeWindowTest, OpensShownWithItsClientAreaClassStylesAndIcon) {
   EXPECT_TRUE(Last(WindowEvent::Kind::kResized).has_value());
 }
 
-TEST_F(NativeWindowTest, HiddenWindowWithItsOwnClassName) {
+TEST_F(Win32WindowTest, HiddenWindowWithItsOwnClassName) {
   WindowSettings settings = MainWindowSettings();
   settings.visible = false;
   settings.window_classname = "Pavo Test Class";
@@ -103,7 +103,7 @@ TEST_F(NativeWindowTest, HiddenWindowWithItsOwnClassName) {
   EXPECT_STREQ(class_name, L"Pavo Test Class");
 }
 
-TEST_F(NativeWindowTest, ClientAreaNeverShrinksBelowTheMinimum) {
+TEST_F(Win32WindowTest, ClientAreaNeverShrinksBelowTheMinimum) {
   WindowSettings settings = MainWindowSettings();
   auto window = Open(settings);
   ASSERT_TRUE(window);
@@ -117,7 +117,7 @@ TEST_F(NativeWindowTest, ClientAreaNeverShrinksBelowTheMinimum) {
   EXPECT_EQ(resized->height, minimum.height);
 }
 
-TEST_F(NativeWindowTest, MovesAreReportedWithTheOuterPosition) {
+TEST_F(Win32WindowTest, MovesAreReportedWithTheOuterPosition) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   SetWindowPos(window->handle(), nullptr, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -129,7 +129,7 @@ TEST_F(NativeWindowTest, MovesAreReportedWithTheOuterPosition) {
   EXPECT_EQ(moved->y, 60);
 }
 
-TEST_F(NativeWindowTest, CloseRequestsAreDecidedByTheApplication) {
+TEST_F(Win32WindowTest, CloseRequestsAreDecidedByTheApplication) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   HWND handle = window->handle();
@@ -147,7 +147,7 @@ TEST_F(NativeWindowTest, CloseRequestsAreDecidedByTheApplication) {
   EXPECT_EQ(window->handle(), nullptr);
 }
 
-TEST_F(NativeWindowTest, CallsFromOtherThreadsRunOnTheWindowsThread) {
+TEST_F(Win32WindowTest, CallsFromOtherThreadsRunOnTheWindowsThread) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   auto topmost = [&] {
@@ -165,7 +165,7 @@ TEST_F(NativeWindowTest, CallsFromOtherThreadsRunOnTheWindowsThread) {
   EXPECT_EQ(window->handle(), nullptr);
 }
 
-TEST_F(NativeWindowTest, FlagsFollowMaximizeAndTheUsersRestore) {
+TEST_F(Win32WindowTest, FlagsFollowMaximizeAndTheUsersRestore) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   window->SetMaximized(true);
@@ -176,7 +176,7 @@ TEST_F(NativeWindowTest, FlagsFollowMaximizeAndTheUsersRestore) {
   EXPECT_FALSE(window->flags().maximized);
 }
 
-TEST_F(NativeWindowTest, FullScreenCoversTheMonitorAndComesBack) {
+TEST_F(Win32WindowTest, FullScreenCoversTheMonitorAndComesBack) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   HWND handle = window->handle();
@@ -199,7 +199,7 @@ TEST_F(NativeWindowTest, FullScreenCoversTheMonitorAndComesBack) {
   EXPECT_EQ(GetWindowLongPtrW(handle, GWL_STYLE) & WS_CAPTION, WS_CAPTION);
 }
 
-TEST_F(NativeWindowTest, ClosableGreysTheCloseItem) {
+TEST_F(Win32WindowTest, ClosableGreysTheCloseItem) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
   HMENU menu = GetSystemMenu(window->handle(), FALSE);
@@ -209,7 +209,7 @@ TEST_F(NativeWindowTest, ClosableGreysTheCloseItem) {
   EXPECT_FALSE(window->flags().closable);
 }
 
-TEST_F(NativeWindowTest, ScaleChangeKeepsTheLogicalInnerSize) {
+TEST_F(Win32WindowTest, ScaleChangeKeepsTheLogicalInnerSize) {
   // Without a frame the client area is the whole window at any DPI.
   WindowSettings settings;
   settings.width = 600;
@@ -234,7 +234,7 @@ TEST_F(NativeWindowTest, ScaleChangeKeepsTheLogicalInnerSize) {
   EXPECT_EQ(changed->height, expected.height);
 }
 
-TEST_F(NativeWindowTest, ConfiguredThemeWinsAndCanBeChanged) {
+TEST_F(Win32WindowTest, ConfiguredThemeWinsAndCanBeChanged) {
   WindowSettings settings = MainWindowSettings();
   settings.theme = Theme::kDark;
   auto window = Open(settings);
