@@ -1,7 +1,7 @@
 // Pavo desktop on Windows: a native window showing the hosted Pavo
 // application. Arguments are ignored; everything the program needs is
 // compiled in.
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <cstdlib>
 #include <string>

@@ -9,7 +9,7 @@ namespace pavo {
 void Application::OnReady() {
   for (const WindowSettings& settings : state_.context->config.windows) {
     if (!settings.create) continue;
-    auto created = host_.CreateWindow(settings, state_.context->default_window_icon);
+    auto created = host_.OpenWindow(settings, state_.context->default_window_icon);
     if (!created) Fatal("Failed to setup app: " + created.error());
     for (const auto& webview : state_.webviews->webviews->All()) {
       if (webview->window_label() == settings.label) {

@@ -92,7 +92,7 @@ class Host {
 
   // Creates a native window from its settings and then, with a web view
   // environment, its web view (main thread only).
-  virtual Result<void> CreateWindow(const WindowSettings& settings, const RgbaImageView& icon) = 0;
+  virtual Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) = 0;
   virtual void DestroyWindow(const std::string& label) = 0;
 
   // Runs the loop until the last window is gone; returns the exit code.

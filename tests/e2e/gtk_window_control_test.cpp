@@ -1,12 +1,12 @@
 // The Linux host's window control on real GTK windows: the window changes
 // every host shows alike reach the window and show in its state.
-#include "host/gtk/gtk_host.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 
+#include "host/gtk/host.h"
 #include "window_change_cases.h"
 
 namespace pavo::gtk {
@@ -33,7 +33,7 @@ class CaseRunner : public HostDelegate {
       WindowSettings settings;
       settings.label = "case" + std::to_string(index++);
       settings.title = "Pavo";
-      ASSERT_TRUE(host_.CreateWindow(settings, DefaultWindowIcon()).ok());
+      ASSERT_TRUE(host_.OpenWindow(settings, DefaultWindowIcon()).ok());
       labels_.push_back(settings.label);
       for (const WindowChange& change : c.changes) {
         auto changed =

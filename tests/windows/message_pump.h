@@ -2,7 +2,7 @@
 // until none is left.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 namespace pavo::win32::testing {
 

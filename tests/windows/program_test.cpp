@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 #include "host/win32/unique_handle.h"
-#include "host/win32/wide_text.h"
+#include "support/os/windows/wide_text.h"
 
 #if !defined(PAVO_DESKTOP_EXE) || !defined(PAVO_STANDIN_RUNTIME_DIR)
 #error \

@@ -6,16 +6,11 @@
 #include <cstdio>
 #include <string>
 
+#include "support/os/windows/wide_text.h"
+
 namespace {
 
-std::string Narrow(const std::wstring& text) {
-  if (text.empty()) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, narrow.data(), size, nullptr, nullptr);
-  narrow.resize(narrow.size() - 1);
-  return narrow;
-}
+using pavo::win32::Narrow;
 
 std::string Escape(const std::string& text) {
   std::string escaped;

@@ -2,8 +2,10 @@
 
 #include <objbase.h>
 
+#include <gtest/gtest.h>
+
 #include "host/win32/webview2/environment_options.h"
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/wide_text.h"
 
 // COM objects are released, never deleted through an interface.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -15,7 +17,7 @@ std::string Text(HRESULT (STDMETHODCALLTYPE ICoreWebView2EnvironmentOptions::*ge
                  ICoreWebView2EnvironmentOptions* options) {
   LPWSTR value = nullptr;
   EXPECT_EQ((options->*getter)(&value), S_OK);
-  return TakeCoTaskString(value);
+  return win32::TakeCoTaskString(value);
 }
 
 TEST(EnvironmentOptionsTest, EveryVersionAnswersWithTheGivenValues) {

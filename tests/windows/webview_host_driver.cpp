@@ -1,12 +1,9 @@
 // A test program that runs the real start-up sequence with a minimal window
 // host of its own: each window is a plain top-level window holding a
-// WebviewHost. Under Wine it meets either no runtime (the missing-runtime
+// Win32Webview. Under Wine it meets either no runtime (the missing-runtime
 // notice, then the fatal path) or the runtime stand-in.
 #include <windows.h>
 #include <ole2.h>
-
-// windows.h names a macro CreateWindow; the host interface has a method of that name.
-#undef CreateWindow
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,9 +13,9 @@
 
 #include "app/startup.h"
 #include "host/host.h"
+#include "host/win32/webview.h"
 #include "host/win32/webview2/runtime_loader.h"
-#include "host/win32/webview2/wide_string.h"
-#include "host/win32/webview_host.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo {
 namespace {
@@ -59,16 +56,16 @@ class DriverHost final : public Host {
     environment_ = std::move(environment);
   }
 
-  Result<void> CreateWindow(const WindowSettings& settings, const RgbaImageView&) override {
+  Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView&) override {
     const DWORD style = WS_OVERLAPPEDWINDOW | WS_VISIBLE;
     RECT frame{0, 0, static_cast<LONG>(settings.width), static_cast<LONG>(settings.height)};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    HWND window = CreateWindowExW(0, kWindowClass, webview2::Widen(settings.title).c_str(), style,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, frame.right - frame.left,
-                                  frame.bottom - frame.top, nullptr, nullptr,
-                                  GetModuleHandleW(nullptr), nullptr);
+    HWND window =
+        CreateWindowExW(0, kWindowClass, win32::Widen(settings.title).c_str(), style, CW_USEDEFAULT,
+                        CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top, nullptr,
+                        nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window) return Fail("CreateWindowExW failed");
-    win32::WebviewHostParams params;
+    win32::Win32WebviewParams params;
     params.parent = window;
     params.window_label = settings.label;
     params.settings = settings;
@@ -80,7 +77,7 @@ class DriverHost final : public Host {
     params.focus_changed = [](bool focused) {
       Note(std::string("host.focus ") + (focused ? "1" : "0"));
     };
-    auto content = win32::WebviewHost::Create(std::move(params));
+    auto content = win32::Win32Webview::Create(std::move(params));
     if (!content) {
       ::DestroyWindow(window);
       return Fail(content.error());
@@ -110,7 +107,7 @@ class DriverHost final : public Host {
  private:
   struct Hosted {
     HWND window = nullptr;
-    std::unique_ptr<win32::WebviewHost> content;
+    std::unique_ptr<win32::Win32Webview> content;
   };
 
   const PlatformFacts platform_ = PlatformFacts::Windows();

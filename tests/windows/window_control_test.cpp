@@ -1,19 +1,19 @@
 // The Windows host's window control on real windows: every change reaches
 // the native window and shows in the state the host reports back.
-#include "host/win32/window_control.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 
+#include "host/win32/host.h"
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview_container.h"
-#include "host/win32/wide_text.h"
-#include "host/win32/win32_host.h"
+#include "host/win32/window_control.h"
+#include "support/os/windows/wide_text.h"
 #include "message_pump.h"
 #include "window_change_cases.h"
 
@@ -52,7 +52,7 @@ class WindowControlTest : public ::testing::Test {
     settings.title = "Pavo";
     settings.width = width;
     settings.height = height;
-    ASSERT_TRUE(host_->CreateWindow(settings, DefaultWindowIcon()).ok());
+    ASSERT_TRUE(host_->OpenWindow(settings, DefaultWindowIcon()).ok());
     PumpMessages();
   }
 
@@ -301,7 +301,7 @@ class ContainerFactory : public WebviewFactory {
 
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings&,
+      Win32Window& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     auto container = WebviewContainer::Create(window.handle(), true, [] {});
     if (!container) return Fail(container.error());
@@ -317,7 +317,7 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   WindowSettings settings;
   settings.width = 640;
   settings.height = 480;
-  ASSERT_TRUE(host->CreateWindow(settings, DefaultWindowIcon()).ok());
+  ASSERT_TRUE(host->OpenWindow(settings, DefaultWindowIcon()).ok());
   PumpMessages();
   auto control = host->window_control();
   auto state = [&] {
@@ -397,7 +397,7 @@ class StandinFactory : public WebviewFactory {
 
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings&,
+      Win32Window& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     auto container = WebviewContainer::Create(window.handle(), true, [] {});
     if (!container) return Fail(container.error());

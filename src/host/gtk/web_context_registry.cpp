@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-#include "host/gtk/uri_scheme_bridge.h"
+#include "host/gtk/scheme_bridge.h"
 
 namespace pavo::gtk {
 namespace {

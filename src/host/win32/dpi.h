@@ -3,7 +3,7 @@
 // need. 96 DPI is a scale factor of 1.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 namespace pavo::win32 {
 

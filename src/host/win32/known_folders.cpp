@@ -1,13 +1,12 @@
 #include "host/win32/known_folders.h"
 
-#include "host/win32/windows_header.h"
-
+#include <windows.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
 #include <memory>
 
-#include "host/win32/wide_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {

@@ -1,7 +1,7 @@
 // The Windows composition of the host: the window host, whose windows the
 // WebView2 web view host fills.
+#include "host/win32/host.h"
 #include "host/win32/webview_host_factory.h"
-#include "host/win32/win32_host.h"
 
 namespace pavo {
 

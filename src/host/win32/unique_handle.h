@@ -2,7 +2,7 @@
 // function the system documents for that kind of handle.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <utility>
 

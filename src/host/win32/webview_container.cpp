@@ -2,16 +2,9 @@
 
 #include <string>
 
+#include "support/os/windows/error_text.h"
+
 namespace pavo::win32 {
-namespace {
-
-std::string SystemErrorText(DWORD code) {
-  return "the web view's container window cannot be created (os error " + std::to_string(code) +
-         ")";
-}
-
-}  // namespace
-
 Result<std::unique_ptr<WebviewContainer>> WebviewContainer::Create(
     HWND parent, bool visible, std::function<void()> on_destroyed) {
   HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -32,7 +25,10 @@ Result<std::unique_ptr<WebviewContainer>> WebviewContainer::Create(
   HWND window =
       CreateWindowExW(0, kWebviewContainerClass, L"", style, 0, 0, client.right - client.left,
                       client.bottom - client.top, parent, nullptr, instance, container.get());
-  if (!window) return Fail(SystemErrorText(GetLastError()));
+  if (!window) {
+    return Fail("the web view's container window cannot be created: " +
+                SystemErrorText(GetLastError()));
+  }
   SetWindowPos(window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   return container;
 }

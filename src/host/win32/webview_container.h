@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "host/win32/webview_task_queue.h"
+#include "host/win32/ui_thread.h"
 #include "support/result.h"
 
 namespace pavo::win32 {

@@ -15,7 +15,7 @@ struct ICoreWebView2Controller;
 
 namespace pavo::win32 {
 
-class NativeWindow;
+class Win32Window;
 
 // What fills a window. Destroyed on the UI thread, while its window still
 // exists (at the latest when the window reports kDestroyed).
@@ -40,9 +40,9 @@ class WebviewFactory {
   // Puts a web view with the page bridge into a window that is already
   // shown. On failure the host destroys the window again. OLE is initialised
   // on the UI thread by then, so the content may register a drop target on
-  // the window (it reports drags through NativeWindow::Report).
+  // the window (it reports drags through Win32Window::Report).
   virtual Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings& settings,
+      Win32Window& window, const WindowSettings& settings,
       std::shared_ptr<const WebviewEnvironment> environment) = 0;
 };
 

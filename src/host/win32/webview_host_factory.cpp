@@ -1,8 +1,8 @@
 #include "host/win32/webview_host_factory.h"
 
-#include "host/win32/native_window.h"
+#include "host/win32/webview.h"
 #include "host/win32/webview2/runtime_loader.h"
-#include "host/win32/webview_host.h"
+#include "host/win32/window.h"
 
 namespace pavo::win32 {
 
@@ -11,10 +11,10 @@ void WebviewHostFactory::PrepareProcess() {
 }
 
 Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
-    NativeWindow& window, const WindowSettings& settings,
+    Win32Window& window, const WindowSettings& settings,
     std::shared_ptr<const WebviewEnvironment> environment) {
-  std::weak_ptr<NativeWindow> weak = window.weak_from_this();
-  WebviewHostParams params;
+  std::weak_ptr<Win32Window> weak = window.weak_from_this();
+  Win32WebviewParams params;
   params.parent = window.handle();
   params.window_label = window.label();
   params.settings = settings;
@@ -30,7 +30,7 @@ Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
   params.report = [weak](const WindowEvent& event) {
     if (auto alive = weak.lock()) alive->Report(event);
   };
-  auto host = WebviewHost::Create(std::move(params));
+  auto host = Win32Webview::Create(std::move(params));
   if (!host) return Fail(host.error());
   return std::unique_ptr<WindowContent>(std::move(host.value()));
 }

@@ -1,5 +1,5 @@
 // The window host's source of web views: probes the runtime once at process
-// set-up and gives every window a WebviewHost.
+// set-up and gives every window a Win32Webview.
 #pragma once
 
 #include <memory>
@@ -14,7 +14,7 @@ class WebviewHostFactory final : public WebviewFactory {
   // whether windows get web views or the missing-runtime notice.
   void PrepareProcess() override;
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      NativeWindow& window, const WindowSettings& settings,
+      Win32Window& window, const WindowSettings& settings,
       std::shared_ptr<const WebviewEnvironment> environment) override;
 
   bool runtime_present() const { return runtime_present_; }

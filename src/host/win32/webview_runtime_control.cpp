@@ -1,12 +1,12 @@
 #include "host/win32/webview_runtime_control.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/com_ptr.h"
+#include "support/os/windows/hresult_check.h"
 
 namespace pavo::win32 {
 namespace {
@@ -14,11 +14,7 @@ namespace {
 using webview2::ComPtr;
 
 // As the web view host words a failing runtime call.
-Error Refused(const char* operation, HRESULT result) {
-  char code[16];
-  std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-  return Fail(std::string(operation) + " failed with HRESULT " + code);
-}
+Error Refused(const char* operation, HRESULT result) { return Fail(CallError(operation, result)); }
 
 using ClearCompletedCallback =
     webview2::Callback<ICoreWebView2ClearBrowsingDataCompletedHandler, HRESULT>;

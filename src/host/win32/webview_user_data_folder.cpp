@@ -4,13 +4,13 @@
 #include <objbase.h>
 #include <shlobj.h>
 
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 
 Result<std::wstring> UserDataFolder(const WindowSettings& settings,
                                     const std::string& application_identifier) {
-  if (settings.data_directory) return webview2::Widen(*settings.data_directory);
+  if (settings.data_directory) return Widen(*settings.data_directory);
   PWSTR local_app_data = nullptr;
   HRESULT result = SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &local_app_data);
   if (FAILED(result) || !local_app_data) {
@@ -20,7 +20,7 @@ Result<std::wstring> UserDataFolder(const WindowSettings& settings,
   }
   std::wstring folder = local_app_data;
   CoTaskMemFree(local_app_data);
-  return folder + L"\\" + webview2::Widen(application_identifier);
+  return folder + L"\\" + Widen(application_identifier);
 }
 
 }  // namespace pavo::win32

@@ -1,19 +1,18 @@
 #include "host/win32/window_control.h"
 
-#include "host/win32/win32_host.h"
-
 #include <shobjidl.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "host/win32/dpi.h"
+#include "host/win32/host.h"
 #include "host/win32/webview2/com_ptr.h"
-#include "host/win32/system_error.h"
 #include "host/win32/webview_container.h"
 #include "host/win32/webview_runtime_control.h"
-#include "host/win32/wide_text.h"
 #include "host/win32/window_geometry.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
 namespace {
@@ -76,7 +75,7 @@ std::string TitleOf(HWND window) {
   return Narrow(title);
 }
 
-WindowState StateOf(const NativeWindow& native) {
+WindowState StateOf(const Win32Window& native) {
   HWND window = native.handle();
   const WindowFlags flags = native.flags();
   WindowState state;
@@ -158,7 +157,7 @@ Result<void> ShowTaskbarButton(HWND window, bool shown) {
   return {};
 }
 
-Result<void> Do(NativeWindow& native, WindowAction action) {
+Result<void> Do(Win32Window& native, WindowAction action) {
   HWND window = native.handle();
   switch (action) {
     case WindowAction::kShow: native.SetVisible(true); return {};
@@ -188,7 +187,7 @@ Result<void> Do(NativeWindow& native, WindowAction action) {
   return Unavailable();
 }
 
-Result<void> Set(NativeWindow& native, const SetWindowFlag& set) {
+Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
   HWND window = native.handle();
   const bool value = set.value;
   auto edit = [&native, value](bool WindowFlags::*flag) {
@@ -221,9 +220,9 @@ Result<void> Set(NativeWindow& native, const SetWindowFlag& set) {
   return Unavailable();
 }
 
-Result<void> Apply(NativeWindow& native, const WindowChange& change) {
+Result<void> Apply(Win32Window& native, const WindowChange& change) {
   struct Visitor {
-    NativeWindow& native;
+    Win32Window& native;
     HWND window;
     double scale;
 
@@ -387,21 +386,21 @@ Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
 
 }  // namespace
 
-void NativeWindowControl::Detach() {
+void Win32WindowControl::Detach() {
   std::lock_guard lock(mutex_);
   host_ = nullptr;
 }
 
 template <typename T>
-void NativeWindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work) {
+void Win32WindowControl::OnUiThread(Reply<T> reply, std::function<Result<T>(Win32Host&)> work) {
   OnUiThreadLater<T>(std::move(reply), [work = std::move(work)](Win32Host& host, Reply<T> done) {
     done(work(host));
   });
 }
 
 template <typename T>
-void NativeWindowControl::OnUiThreadLater(Reply<T> reply,
-                                          std::function<void(Win32Host&, Reply<T>)> work) {
+void Win32WindowControl::OnUiThreadLater(Reply<T> reply,
+                                         std::function<void(Win32Host&, Reply<T>)> work) {
   std::unique_lock lock(mutex_);
   if (!host_) {
     lock.unlock();
@@ -418,14 +417,13 @@ void NativeWindowControl::OnUiThreadLater(Reply<T> reply,
   });
 }
 
-void NativeWindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
+void Win32WindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
   OnUiThread<std::vector<std::string>>(
       std::move(reply),
       [](Win32Host& host) -> Result<std::vector<std::string>> { return host.WindowLabels(); });
 }
 
-void NativeWindowControl::GetWindowState(const std::string& window_label,
-                                         Reply<WindowState> reply) {
+void Win32WindowControl::GetWindowState(const std::string& window_label, Reply<WindowState> reply) {
   OnUiThread<WindowState>(std::move(reply), [window_label](Win32Host& host) -> Result<WindowState> {
     auto native = host.FindNativeWindow(window_label);
     if (!native || !native->handle()) return NoWindow();
@@ -433,8 +431,8 @@ void NativeWindowControl::GetWindowState(const std::string& window_label,
   });
 }
 
-void NativeWindowControl::ChangeWindow(const std::string& window_label, WindowChange change,
-                                       Reply<void> reply) {
+void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowChange change,
+                                      Reply<void> reply) {
   OnUiThread<void>(std::move(reply),
                    [window_label, change = std::move(change)](Win32Host& host) -> Result<void> {
                      auto native = host.FindNativeWindow(window_label);
@@ -443,7 +441,7 @@ void NativeWindowControl::ChangeWindow(const std::string& window_label, WindowCh
                    });
 }
 
-void NativeWindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
+void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
   OnUiThread<MonitorLayout>(std::move(reply),
                             [window_label](Win32Host& host) -> Result<MonitorLayout> {
                               auto native = host.FindNativeWindow(window_label);
@@ -452,8 +450,8 @@ void NativeWindowControl::GetMonitors(const std::string& window_label, Reply<Mon
                             });
 }
 
-void NativeWindowControl::GetWebviewState(const std::string& webview_label,
-                                          Reply<WebviewState> reply) {
+void Win32WindowControl::GetWebviewState(const std::string& webview_label,
+                                         Reply<WebviewState> reply) {
   OnUiThread<WebviewState>(std::move(reply),
                            [webview_label](Win32Host& host) -> Result<WebviewState> {
                              HWND container = ContainerOf(host, webview_label);
@@ -462,8 +460,8 @@ void NativeWindowControl::GetWebviewState(const std::string& webview_label,
                            });
 }
 
-void NativeWindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
-                                        Reply<void> reply) {
+void Win32WindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
+                                       Reply<void> reply) {
   const auto* action = std::get_if<WebviewAction>(&change);
   if (action && *action == WebviewAction::kClearBrowsingData) {
     // Replied when the runtime has finished, not when the work is handed over.

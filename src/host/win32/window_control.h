@@ -15,10 +15,10 @@ namespace pavo::win32 {
 
 class Win32Host;
 
-class NativeWindowControl : public WindowControl,
-                            public std::enable_shared_from_this<NativeWindowControl> {
+class Win32WindowControl : public WindowControl,
+                           public std::enable_shared_from_this<Win32WindowControl> {
  public:
-  explicit NativeWindowControl(Win32Host& host) : host_(&host) {}
+  explicit Win32WindowControl(Win32Host& host) : host_(&host) {}
 
   // The host is going (UI thread): later operations fail.
   void Detach();

@@ -1,17 +1,17 @@
 #include "host/win32/window_file_drop.h"
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "host/win32/native_window.h"
-#include "host/win32/webview_file_drop.h"
+#include "host/win32/file_drop.h"
+#include "host/win32/window.h"
+#include "support/os/windows/hresult_check.h"
 
 namespace pavo::win32 {
 
-Result<void> RegisterWindowFileDrop(NativeWindow& window) {
+Result<void> RegisterWindowFileDrop(Win32Window& window) {
   HWND handle = window.handle();
   auto target = MakeFileDropTarget(
       handle, [weak = window.weak_from_this()](WindowEvent::Kind kind,
@@ -25,12 +25,9 @@ Result<void> RegisterWindowFileDrop(NativeWindow& window) {
         alive->Report(event);
       });
   // OLE holds its own reference from here on.
-  if (HRESULT result = RegisterDragDrop(handle, target.Get()); FAILED(result)) {
-    char code[16];
-    std::snprintf(code, sizeof code, "0x%08lX", static_cast<unsigned long>(result));
-    return Fail(std::string("cannot register the window as a drop target: RegisterDragDrop "
-                            "failed with HRESULT ") +
-                code);
+  auto registered = CheckHresult("RegisterDragDrop", RegisterDragDrop(handle, target.Get()));
+  if (!registered) {
+    return Fail("cannot register the window as a drop target: " + registered.error());
   }
   return {};
 }

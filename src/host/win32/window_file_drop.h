@@ -4,16 +4,16 @@
 // only; OLE must be initialised on it.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include "support/result.h"
 
 namespace pavo::win32 {
 
-class NativeWindow;
+class Win32Window;
 
 // Fails with the HRESULT of RegisterDragDrop.
-Result<void> RegisterWindowFileDrop(NativeWindow& window);
+Result<void> RegisterWindowFileDrop(Win32Window& window);
 
 // While the window still exists (it is being destroyed): OLE lets go of the
 // target. Nothing happens when none is registered.

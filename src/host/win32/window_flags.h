@@ -3,7 +3,7 @@
 // order (see PlanFlagChange).
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <vector>
 

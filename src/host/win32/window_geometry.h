@@ -3,7 +3,7 @@
 // frame around it, and centring and overflow on a monitor's work area.
 #pragma once
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include <cstdint>
 #include <optional>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "host/win32/system_error.h"
+#include "support/os/windows/error_text.h"
 
 namespace pavo::win32 {
 

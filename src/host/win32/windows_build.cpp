@@ -1,6 +1,6 @@
 #include "host/win32/windows_build.h"
 
-#include "host/win32/windows_header.h"
+#include <windows.h>
 
 #include "host/win32/unique_handle.h"
 

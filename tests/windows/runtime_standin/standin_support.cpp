@@ -82,31 +82,6 @@ std::string Escape(std::string_view text) {
   return escaped;
 }
 
-std::string Narrow(LPCWSTR text) {
-  if (!text || !*text) return {};
-  int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text, -1, narrow.data(), size, nullptr, nullptr);
-  narrow.resize(narrow.size() - 1);
-  return narrow;
-}
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-LPWSTR CoTaskCopy(std::string_view text) {
-  std::wstring wide = Widen(text);
-  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(wchar_t)));
-  std::memcpy(copy, wide.c_str(), (wide.size() + 1) * sizeof(wchar_t));
-  return copy;
-}
-
 void Schedule(std::function<void()> task) {
   Tasks().push_back(std::move(task));
   PostMessageW(SchedulerWindow(), kRunTask, 0, 0);

@@ -5,13 +5,14 @@
 
 #include <windows.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
+#include "support/os/windows/com_object.h"
+#include "support/os/windows/wide_text.h"
 #include "unimplemented.h"
 
 // COM interfaces have no virtual destructor: objects are released, never
@@ -27,9 +28,10 @@ using webview2::ComPtr;
 // standard output). Texts are escaped so that every record is one line.
 void Log(std::string_view line);
 std::string Escape(std::string_view text);
-std::string Narrow(LPCWSTR text);
-std::wstring Widen(std::string_view text);
-LPWSTR CoTaskCopy(std::string_view text);
+using win32::Widen;
+// Null reads as empty.
+inline std::string Narrow(LPCWSTR text) { return text ? win32::Narrow(text) : std::string(); }
+inline LPWSTR CoTaskCopy(std::string_view text) { return win32::CoTaskStringCopy(Widen(text)); }
 
 // Runs `task` later on the thread that loaded the stand-in.
 void Schedule(std::function<void()> task);
@@ -39,31 +41,12 @@ void Schedule(std::function<void()> task);
 // Every method the object does not define answers E_NOTIMPL (the generated
 // Unimplemented<Top>).
 template <typename Top>
-class Object : public Unimplemented<Top> {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || Implements(iid)) {
-      *out = static_cast<Top*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
+class Object : public win32::ComObject<Unimplemented<Top>> {
  protected:
-  virtual ~Object() = default;
   virtual bool Implements(REFIID iid) const = 0;
 
  private:
-  std::atomic<ULONG> references_{1};
+  void* Find(REFIID iid) final { return Implements(iid) ? static_cast<Top*>(this) : nullptr; }
 };
 
 template <typename T, typename... Args>
@@ -73,7 +56,7 @@ ComPtr<T> Make(Args&&... args) {
 
 template <typename... Interfaces>
 bool AnyOf(REFIID iid) {
-  return (IsEqualIID(iid, webview2::IidOf<Interfaces>()) || ...);
+  return (IsEqualIID(iid, win32::IidOf<Interfaces>()) || ...);
 }
 
 }  // namespace pavo::standin

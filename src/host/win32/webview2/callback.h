@@ -2,12 +2,12 @@
 // handler interfaces (one Invoke method each).
 #pragma once
 
-#include <atomic>
 #include <functional>
 #include <utility>
 
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
+#include "support/os/windows/com_object.h"
 
 // COM interfaces have no virtual destructor: objects are released, never
 // deleted through an interface, and a destructor would take a vtable slot.
@@ -20,12 +20,11 @@ namespace pavo::webview2 {
 // The object lives as long as someone holds a reference; the runtime keeps
 // its own while it may still call.
 template <typename Interface, typename... Args>
-class Callback final : public Interface {
+class Callback final : public win32::ComObject<Interface> {
  public:
   using Function = std::function<HRESULT(Args...)>;
 
   static ComPtr<Interface> Make(Function function) {
-    // COM objects own themselves: the last Release deletes.
     return ComPtr<Interface>::Adopt(new Callback(std::move(function)));
   }
 
@@ -33,28 +32,11 @@ class Callback final : public Interface {
     return function_ ? function_(args...) : S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IidOf<Interface>())) {
-      *object = static_cast<Interface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *object = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;
-    return left;
-  }
-
  private:
   explicit Callback(Function function) : function_(std::move(function)) {}
-  ~Callback() = default;
+  ~Callback() override = default;
+  void* Find(REFIID iid) override { return this->template AsOneOf<Interface>(iid); }
 
-  std::atomic<ULONG> references_{1};
   Function function_;
 };
 

@@ -1,9 +1,9 @@
 #include "host/win32/webview2/environment_options.h"
 
-#include <atomic>
 #include <utility>
 
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/com_object.h"
+#include "support/os/windows/wide_text.h"
 
 // COM objects are released, never deleted through an interface.
 #pragma GCC diagnostic ignored "-Wnon-virtual-dtor"
@@ -13,7 +13,7 @@ namespace {
 
 HRESULT CopyOut(const std::wstring& value, LPWSTR* out) {
   if (!out) return E_POINTER;
-  *out = CoTaskStringCopy(value);
+  *out = win32::CoTaskStringCopy(value);
   return *out ? S_OK : E_OUTOFMEMORY;
 }
 
@@ -24,30 +24,13 @@ HRESULT ValueOut(T value, T* out) {
   return S_OK;
 }
 
-class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
-                                 public ICoreWebView2EnvironmentOptions2,
-                                 public ICoreWebView2EnvironmentOptions3,
-                                 public ICoreWebView2EnvironmentOptions4,
-                                 public ICoreWebView2EnvironmentOptions5,
-                                 public ICoreWebView2EnvironmentOptions6,
-                                 public ICoreWebView2EnvironmentOptions7,
-                                 public ICoreWebView2EnvironmentOptions8 {
+class EnvironmentOptions final
+    : public win32::ComObject<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+                              ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions4,
+                              ICoreWebView2EnvironmentOptions5, ICoreWebView2EnvironmentOptions6,
+                              ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8> {
  public:
   explicit EnvironmentOptions(EnvironmentOptionValues values) : values_(std::move(values)) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-    if (!object) return E_POINTER;
-    *object = Find(iid);
-    if (!*object) return E_NOINTERFACE;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    ULONG left = --references_;
-    if (left == 0) delete this;  // COM objects own themselves
-    return left;
-  }
 
   // Version 1.
   HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
@@ -149,38 +132,15 @@ class EnvironmentOptions final : public ICoreWebView2EnvironmentOptions,
   }
 
  private:
-  ~EnvironmentOptions() = default;
+  ~EnvironmentOptions() override = default;
 
-  void* Find(REFIID iid) {
-    if (IsEqualIID(iid, IID_IUnknown) ||
-        IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions2>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions2*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions3>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions3*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions4>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions4*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions5>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions5*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions6>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions6*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions7>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions7*>(this);
-    }
-    if (IsEqualIID(iid, IidOf<ICoreWebView2EnvironmentOptions8>())) {
-      return static_cast<ICoreWebView2EnvironmentOptions8*>(this);
-    }
-    return nullptr;
+  void* Find(REFIID iid) override {
+    return AsOneOf<ICoreWebView2EnvironmentOptions, ICoreWebView2EnvironmentOptions2,
+                   ICoreWebView2EnvironmentOptions3, ICoreWebView2EnvironmentOptions4,
+                   ICoreWebView2EnvironmentOptions5, ICoreWebView2EnvironmentOptions6,
+                   ICoreWebView2EnvironmentOptions7, ICoreWebView2EnvironmentOptions8>(iid);
   }
 
-  std::atomic<ULONG> references_{1};
   EnvironmentOptionValues values_;
 };
 

@@ -1,9 +1,9 @@
 #include "host/win32/webview2/runtime_loader.h"
 
-#include <cstdio>
 #include <optional>
 
-#include "host/win32/webview2/wide_string.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::webview2 {
 namespace {
@@ -38,7 +38,8 @@ Function LoaderExport(const char* name, std::string& error) {
   HMODULE module = LoadLibraryExW(path.c_str(), nullptr,
                                   LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (!module) {
-    error = "cannot load " + Narrow(path) + " (error " + std::to_string(GetLastError()) + ")";
+    error =
+        "cannot load " + win32::Narrow(path) + " (error " + std::to_string(GetLastError()) + ")";
     return nullptr;
   }
   auto function = reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
@@ -64,12 +65,6 @@ const wchar_t* OrNull(const std::optional<std::wstring>& text) {
   return text ? text->c_str() : nullptr;
 }
 
-std::string HresultText(HRESULT result) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "0x%08lX", static_cast<unsigned long>(result));
-  return text;
-}
-
 }  // namespace
 
 Result<std::string> AvailableBrowserVersion() {
@@ -80,8 +75,8 @@ Result<std::string> AvailableBrowserVersion() {
   const auto folder = BrowserFolderOverride();
   LPWSTR version = nullptr;
   HRESULT result = version_of(OrNull(folder), &version);
-  std::string text = TakeCoTaskString(version);
-  if (FAILED(result)) return Fail("no web view runtime: " + HresultText(result));
+  std::string text = win32::TakeCoTaskString(version);
+  if (FAILED(result)) return Fail("no web view runtime: " + win32::HresultText(result));
   if (text.empty()) return Fail("no web view runtime is installed");
   return text;
 }

@@ -9,21 +9,16 @@
 #pragma once
 
 #include <windows.h>
-
-#include <objidl.h>
 #include <unknwn.h>
-
+#include <objidl.h>
 #include <WebView2.h>
 
-namespace pavo::webview2 {
+#include "support/os/windows/com_object.h"
 
-// The identifier of a COM interface. Those of the system come from
-// mingw-w64's __uuidof; those of the web view from the specialisations
-// below, so a missing one fails to compile rather than to query.
-template <typename Interface>
-struct InterfaceId {
-  static const IID& Get() { return __uuidof(Interface); }
-};
+// The identifiers of the web view's interfaces, for win32::IidOf (those of
+// the system come from mingw-w64's __uuidof), so a missing one fails to
+// compile rather than to query.
+namespace pavo::win32 {
 
 #define PAVO_WEBVIEW2_INTERFACE(Interface)              \
   template <>                                           \
@@ -115,9 +110,10 @@ PAVO_WEBVIEW2_INTERFACE(ICoreWebView2WindowCloseRequestedEventHandler);
 
 #undef PAVO_WEBVIEW2_INTERFACE
 
-template <typename Interface>
-const IID& IidOf() {
-  return InterfaceId<Interface>::Get();
-}
+}  // namespace pavo::win32
+
+namespace pavo::webview2 {
+
+using win32::IidOf;
 
 }  // namespace pavo::webview2

@@ -6,32 +6,14 @@
 
 #include "support/fatal.h"
 #include "support/os/system.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::os {
 namespace {
 
 using ProcessPrngFn = BOOL(WINAPI*)(PBYTE, SIZE_T);
 using SetThreadDescriptionFn = HRESULT(WINAPI*)(HANDLE, PCWSTR);
-
-std::wstring Widen(std::string_view text) {
-  if (text.empty()) return {};
-  int size =
-      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-  return wide;
-}
-
-std::string SystemErrorText(DWORD code) {
-  char* buffer = nullptr;
-  DWORD length = FormatMessageA(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, code, 0, reinterpret_cast<LPSTR>(&buffer), 0, nullptr);
-  std::string text = length ? std::string(buffer, length) : "error " + std::to_string(code);
-  if (buffer) LocalFree(buffer);
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text + " (os error " + std::to_string(code) + ")";
-}
 
 }  // namespace
 
@@ -58,7 +40,7 @@ void NameCurrentThread(std::string_view name) {
                         reinterpret_cast<void*>(GetProcAddress(kernel, "SetThreadDescription")))
                   : nullptr;
   }();
-  if (set_description) set_description(GetCurrentThread(), Widen(name).c_str());
+  if (set_description) set_description(GetCurrentThread(), win32::Widen(name).c_str());
 }
 
 [[noreturn]] void FailFast() {
@@ -76,7 +58,7 @@ Result<void> RunOnThreadAndJoin(std::size_t stack_bytes, std::function<void()> b
         return 0;
       },
       task.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-  if (!thread) return Fail(SystemErrorText(GetLastError()));
+  if (!thread) return Fail(win32::SystemErrorText(GetLastError()));
   WaitForSingleObject(thread, INFINITE);
   CloseHandle(thread);
   return {};
@@ -94,17 +76,12 @@ std::optional<std::string> ExecutableDirectory() {
   auto slash = path.find_last_of(L"\\/");
   if (slash == std::wstring::npos) return std::nullopt;
   path.resize(slash);
-  int size = WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), nullptr, 0,
-                                 nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(path.size()), out.data(), size,
-                      nullptr, nullptr);
-  return out;
+  return win32::Narrow(path);
 }
 
 Result<void> SetEnvVar(std::string_view name, std::string_view value) {
-  if (!SetEnvironmentVariableW(Widen(name).c_str(), Widen(value).c_str())) {
-    return Fail(SystemErrorText(GetLastError()));
+  if (!SetEnvironmentVariableW(win32::Widen(name).c_str(), win32::Widen(value).c_str())) {
+    return Fail(win32::SystemErrorText(GetLastError()));
   }
   return {};
 }

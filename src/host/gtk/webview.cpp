@@ -1,0 +1,256 @@
+#include "host/gtk/webview.h"
+
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "bridge/invoke_transport.h"
+#include "bridge/local_asset_handler.h"
+#include "bridge/page_scripts.h"
+#include "bridge/webview_origin.h"
+#include "bridge/webview_registry.h"
+#include "context/app_context.h"
+#include "host/gtk/scheme_bridge.h"
+#include "host/gtk/ui_thread.h"
+#include "host/gtk/user_scripts.h"
+#include "host/gtk/webview_policies.h"
+#include "support/task_runner.h"
+#include "support/url/url.h"
+
+namespace pavo::gtk {
+namespace {
+
+// The name pages post to: window.webkit.messageHandlers.ipc.
+constexpr const char* kMessageHandler = "ipc";
+constexpr const char* kPostFunction = "window.webkit.messageHandlers.ipc.postMessage";
+
+// The asset handler with the task runner it posts to, kept alive together
+// for as long as the web view object holds its scheme handlers.
+struct AssetRoute {
+  std::shared_ptr<TaskRunner> tasks;
+  LocalAssetHandler handler;
+};
+
+void ApplyBackground(WebKitWebView* view, const WindowSettings& settings) {
+  GdkRGBA color{};
+  if (settings.transparent) {
+    webkit_web_view_set_background_color(view, &color);
+  } else if (settings.background_color) {
+    const Color& configured = *settings.background_color;
+    color = {configured.red / 255.0, configured.green / 255.0, configured.blue / 255.0,
+             configured.alpha == 0 ? 0.0 : 1.0};
+    webkit_web_view_set_background_color(view, &color);
+  }
+}
+
+}  // namespace
+
+std::string StartUrl(const WindowUrl& url) {
+  if (url.kind == WindowUrl::Kind::kExternal) return url.value;
+  std::string local = std::string(kLocalAssetScheme) + "://localhost/";
+  std::string_view path = url.value;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path != "index.html") local += path;
+  return local;
+}
+
+Result<std::unique_ptr<GtkWebview>> GtkWebview::Create(
+    GtkShellWindow& window, const WindowSettings& settings,
+    std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts) {
+  auto webview =
+      std::make_unique<GtkWebview>(Key(), window, settings.label, std::move(environment), contexts);
+  if (auto built = webview->Build(settings); !built) return Fail(built.error());
+  return webview;
+}
+
+GtkWebview::GtkWebview(Key, GtkShellWindow& window, std::string label,
+                       std::shared_ptr<const WebviewEnvironment> environment,
+                       WebContextRegistry& contexts)
+    : window_(window),
+      label_(std::move(label)),
+      environment_(std::move(environment)),
+      contexts_(contexts) {}
+
+GtkWebview::~GtkWebview() {
+  if (content_) g_signal_handlers_disconnect_by_data(content_.get(), this);
+  if (view_) g_signal_handlers_disconnect_by_data(view_, this);
+  Forget();
+}
+
+Result<void> GtkWebview::Build(const WindowSettings& settings) {
+  const WebviewEnvironment& environment = *environment_;
+  const std::string start_url = StartUrl(settings.url);
+  auto parsed_start = Url::Parse(start_url);
+  if (!parsed_start) return Fail("invalid start URL `" + start_url + "`: " + parsed_start.error());
+  const std::string scheme = settings.use_https_scheme ? "https" : "http";
+
+  // Scripts and the message handler are in place before the web view
+  // exists, so its first document already has them.
+  content_.reset(webkit_user_content_manager_new());
+  g_signal_connect(content_.get(), "script-message-received::ipc", G_CALLBACK(OnMessage), this);
+  if (!webkit_user_content_manager_register_script_message_handler(content_.get(),
+                                                                   kMessageHandler)) {
+    return Fail("cannot register the message handler");
+  }
+  std::vector<std::string> scripts{MessageChannelScript(kPostFunction)};
+  for (std::string& script : BuildWebviewScripts(
+           *environment.scripts,
+           WebviewScriptParams{
+               window_.label(), label_, scheme, environment.context->config.security, {}})) {
+    scripts.push_back(std::move(script));
+  }
+  AddDocumentStartScripts(content_.get(), scripts);
+
+  WebKitWebContext* context = contexts_.Acquire(settings, label_);
+  GObjectPtr<WebKitSettings> engine_settings = MakeWebviewSettings(settings);
+  GObjectPtr<WebKitWebsitePolicies> policies = MakeWebsitePolicies();
+  // Floating until the window takes it.
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
+      "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
+  handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
+
+  auto assets = std::make_shared<AssetRoute>(
+      AssetRoute{environment.tasks,
+                 LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start.value(), scheme),
+                                   environment.context, *environment.tasks)});
+  std::map<std::string, SchemeHandler> handlers;
+  handlers[kLocalAssetScheme] = [assets](HttpRequest request, HttpResponder respond) {
+    assets->handler.Handle(std::move(request), std::move(respond));
+  };
+  handlers[kInvokeScheme] = [transport = environment.transport, label = label_](
+                                HttpRequest request, HttpResponder respond) {
+    transport->HandleInvokeRequest(request, label, std::move(respond));
+  };
+  AttachSchemeHandlers(view_, std::move(handlers));
+
+  ApplyWebviewPolicies(view_, settings,
+                       environment.allow_navigation
+                           ? environment.allow_navigation
+                           : NavigationCheck([](const std::string&) { return true; }));
+  ApplyBackground(view_, settings);
+  ConnectSignals(settings);
+
+  gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
+  gtk_widget_show(GTK_WIDGET(view_));
+  environment.webviews->Add(handle_);
+
+  webkit_web_view_load_uri(view_, start_url.c_str());
+  if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+void GtkWebview::ConnectSignals(const WindowSettings& settings) {
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUriChanged), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
+  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
+  g_signal_connect(view_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+  g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
+  if (settings.drag_drop_enabled) {
+    drop_target_ = std::make_unique<FileDropTarget>(
+        GTK_WIDGET(view_),
+        [this](WindowEvent::Kind kind, std::vector<std::string> paths, double x, double y) {
+          // Window client coordinates, in physical pixels like every other
+          // position the window reports.
+          int client_x = 0, client_y = 0;
+          gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_.native()),
+                                           static_cast<int>(std::lround(x)),
+                                           static_cast<int>(std::lround(y)), &client_x, &client_y);
+          WindowEvent event{kind, window_.label()};
+          event.paths = std::move(paths);
+          event.drag_x = client_x * window_.scale_factor();
+          event.drag_y = client_y * window_.scale_factor();
+          window_.Report(event);
+        });
+  }
+}
+
+void GtkWebview::Forget() {
+  drop_target_.reset();
+  if (handle_) {
+    handle_->Detach();
+    environment_->webviews->Remove(label_);
+    contexts_.Release(label_);
+    handle_.reset();
+  }
+  view_ = nullptr;
+}
+
+void GtkWebview::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                           gpointer self) {
+  auto* webview = static_cast<GtkWebview*>(self);
+  if (!webview->handle_) return;
+  JSCValue* value = webkit_javascript_result_get_js_value(result);
+  if (!jsc_value_is_string(value)) return;
+  gchar* text = jsc_value_to_string(value);
+  // The engine does not say which frame posted; the sender is the top-level
+  // document, never a URL the message claims for itself.
+  webview->environment_->transport->HandlePostedMessage(text, webview->label_,
+                                                        webview->handle_->current_url());
+  g_free(text);
+}
+
+void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* webview = static_cast<GtkWebview*>(self);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED: webview->provisional_ = true; break;
+    case WEBKIT_LOAD_COMMITTED:
+      webview->provisional_ = false;
+      if (const char* uri = webkit_web_view_get_uri(view)) webview->handle_->SetCurrentUrl(uri);
+      break;
+    case WEBKIT_LOAD_FINISHED: webview->provisional_ = false; break;
+    case WEBKIT_LOAD_REDIRECTED: break;
+  }
+}
+
+void GtkWebview::OnUriChanged(GObject* object, GParamSpec*, gpointer self) {
+  auto* webview = static_cast<GtkWebview*>(self);
+  // Same-document navigations (history.pushState, fragments) change the
+  // URL without a load; a provisional load's URL is not the document's yet.
+  if (webview->provisional_) return;
+  if (const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object))) {
+    webview->handle_->SetCurrentUrl(uri);
+  }
+}
+
+void GtkWebview::OnClose(WebKitWebView* view, gpointer self) {
+  // window.close() ends the web view only; the native window stays, empty
+  // and still focused, so losing the focus with the web view is no event.
+  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnFocusOut), self);
+  // Destroyed from the loop rather than inside the engine's own signal.
+  std::weak_ptr<GtkWebviewHandle> handle = static_cast<GtkWebview*>(self)->handle_;
+  PostToUiThread([handle] {
+    auto alive = handle.lock();
+    if (alive && alive->view()) gtk_widget_destroy(GTK_WIDGET(alive->view()));
+  });
+}
+
+gboolean GtkWebview::OnEnterFullscreen(WebKitWebView*, gpointer self) {
+  static_cast<GtkWebview*>(self)->window_.SetFullscreen(true);
+  return FALSE;  // let the engine show the element full screen
+}
+
+gboolean GtkWebview::OnLeaveFullscreen(WebKitWebView*, gpointer self) {
+  static_cast<GtkWebview*>(self)->window_.SetFullscreen(false);
+  return FALSE;
+}
+
+gboolean GtkWebview::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWebview*>(self)->window_.ReportFocus(true);
+  return FALSE;
+}
+
+gboolean GtkWebview::OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
+  static_cast<GtkWebview*>(self)->window_.ReportFocus(false);
+  return FALSE;
+}
+
+void GtkWebview::OnDestroy(GtkWidget* widget, gpointer self) {
+  g_signal_handlers_disconnect_by_data(widget, self);
+  static_cast<GtkWebview*>(self)->Forget();
+}
+
+}  // namespace pavo::gtk

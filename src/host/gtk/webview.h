@@ -1,0 +1,85 @@
+// The web view of one window: a WebKit web view filling the window, with the
+// page bridge wired in (page scripts, the invoke and local asset schemes,
+// the message channel) and the window's web view settings applied. Lives on
+// the UI thread.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+#include "context/window_settings.h"
+#include "host/gtk/file_drop.h"
+#include "host/gtk/gobject_ptr.h"
+#include "host/gtk/web_context_registry.h"
+#include "host/gtk/webview_handle.h"
+#include "host/gtk/window.h"
+#include "host/host.h"
+#include "support/result.h"
+
+namespace pavo::gtk {
+
+// The scheme of the local origin ("shell://localhost") and of the invoke
+// endpoint ("ipc://localhost/<command>").
+inline constexpr const char* kLocalAssetScheme = "shell";
+inline constexpr const char* kInvokeScheme = "ipc";
+
+// Where a window's web view starts: its external URL, or its application
+// path under the local origin.
+std::string StartUrl(const WindowUrl& url);
+
+class GtkWebview {
+ public:
+  // Creates the web view in `window` (which must outlive it), adds it to the
+  // environment's web view registry and starts the first navigation, to the
+  // window's URL.
+  static Result<std::unique_ptr<GtkWebview>> Create(
+      GtkShellWindow& window, const WindowSettings& settings,
+      std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts);
+  ~GtkWebview();
+  GtkWebview(const GtkWebview&) = delete;
+  GtkWebview& operator=(const GtkWebview&) = delete;
+
+  // Only Create can make the key: a GtkWebview is never left half-built.
+  class Key {
+    friend class GtkWebview;
+    Key() = default;
+  };
+  GtkWebview(Key, GtkShellWindow& window, std::string label,
+             std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts);
+
+  const std::string& label() const { return label_; }
+  // Null once the web view is gone (it may be closed before its window).
+  WebKitWebView* view() const { return view_; }
+
+ private:
+  Result<void> Build(const WindowSettings& settings);
+  void ConnectSignals(const WindowSettings& settings);
+  // The web view is gone: it leaves the registries and stops reporting.
+  void Forget();
+
+  static void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static void OnUriChanged(GObject*, GParamSpec*, gpointer self);
+  static void OnClose(WebKitWebView*, gpointer self);
+  static gboolean OnEnterFullscreen(WebKitWebView*, gpointer self);
+  static gboolean OnLeaveFullscreen(WebKitWebView*, gpointer self);
+  static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
+  static void OnDestroy(GtkWidget*, gpointer self);
+
+  GtkShellWindow& window_;
+  const std::string label_;
+  std::shared_ptr<const WebviewEnvironment> environment_;
+  WebContextRegistry& contexts_;
+  GObjectPtr<WebKitUserContentManager> content_;
+  WebKitWebView* view_ = nullptr;  // owned by the window's widget tree; null once destroyed
+  std::shared_ptr<GtkWebviewHandle> handle_;
+  std::unique_ptr<FileDropTarget> drop_target_;
+  // Between the start of a load and its commit the engine already reports
+  // the new URL while the old document is still the one that can post.
+  bool provisional_ = false;
+};
+
+}  // namespace pavo::gtk

@@ -1,0 +1,48 @@
+#include "host/gtk/webview_handle.h"
+
+#include "host/gtk/ui_thread.h"
+
+namespace pavo::gtk {
+
+GtkWebviewHandle::GtkWebviewHandle(std::string label, std::string window_label, WebKitWebView* view)
+    : label_(std::move(label)), window_label_(std::move(window_label)), view_(view) {}
+
+std::string GtkWebviewHandle::current_url() const {
+  std::lock_guard lock(mutex_);
+  return current_url_;
+}
+
+void GtkWebviewHandle::SetCurrentUrl(std::string url) {
+  std::lock_guard lock(mutex_);
+  current_url_ = std::move(url);
+}
+
+void GtkWebviewHandle::EvaluateScript(std::string script) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back(std::move(script));
+    // One posted run drains everything queued until it runs, so scripts
+    // keep their order whichever threads they come from.
+    if (run_posted_) return;
+    run_posted_ = true;
+  }
+  PostToUiThread([self = shared_from_this()] { self->RunQueued(); });
+}
+
+void GtkWebviewHandle::RunQueued() {
+  std::deque<std::string> scripts;
+  {
+    std::lock_guard lock(mutex_);
+    scripts.swap(queue_);
+    run_posted_ = false;
+  }
+  if (!view_) return;
+  for (const std::string& script : scripts) {
+    webkit_web_view_evaluate_javascript(view_, script.data(), static_cast<gssize>(script.size()),
+                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+  }
+}
+
+void GtkWebviewHandle::Detach() { view_ = nullptr; }
+
+}  // namespace pavo::gtk

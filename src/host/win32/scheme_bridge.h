@@ -1,0 +1,58 @@
+// The application's protocols in the web view: how their URLs appear to the
+// runtime, and the conversions between its web resource requests and
+// responses and the bridge's HTTP records.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "host/win32/webview2/com_ptr.h"
+#include "host/win32/webview2/sdk.h"
+#include "support/http.h"
+#include "support/result.h"
+
+namespace pavo::win32 {
+
+// Method, URL, headers and body of an intercepted request.
+Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request);
+
+// "Name: value" lines joined with CRLF, as the runtime takes response headers.
+std::string ResponseHeaderText(const HttpHeaders& headers);
+
+// The standard reason phrase of a status ("OK", "Bad Request", ...).
+std::string ReasonPhrase(std::uint16_t status);
+
+// A runtime response carrying `response`.
+Result<webview2::ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
+    ICoreWebView2Environment& environment, const HttpResponse& response);
+
+// How the application's protocols appear to the web view on Windows: pages
+// reach protocol P at "<scheme>://P.<host>/...", which the host intercepts
+// and hands to P's handler as "P://<host>/...".
+
+// The protocols every web view registers: the invoke endpoint and the local
+// asset protocol, in registration order.
+inline constexpr std::string_view kInvokeProtocol = "ipc";
+inline constexpr std::string_view kLocalAssetProtocol = "shell";
+
+// "<scheme>://<protocol>.*", the resource filter of a protocol.
+std::string ProtocolFilter(std::string_view scheme, std::string_view protocol);
+
+// The protocol whose prefix "<scheme>://<protocol>." starts `url`, if any.
+std::optional<std::string_view> MatchProtocol(std::string_view url, std::string_view scheme,
+                                              std::span<const std::string_view> protocols);
+
+// `url` with every "<scheme>://<protocol>." replaced by "<protocol>://".
+std::string ToProtocolForm(std::string_view url, std::string_view scheme,
+                           std::string_view protocol);
+
+// The reverse, for navigations: "<protocol>://<rest>" becomes
+// "<scheme>://<protocol>.<rest>" when the URL's scheme is one of
+// `protocols`; any other URL is returned unchanged.
+std::string ToWebviewForm(std::string_view url, std::string_view scheme,
+                          std::span<const std::string_view> protocols);
+
+}  // namespace pavo::win32

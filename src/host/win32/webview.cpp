@@ -1,0 +1,675 @@
+#include "host/win32/webview.h"
+
+#include <commctrl.h>
+#include <oleauto.h>
+
+#include <array>
+#include <string_view>
+
+#include "bridge/invoke_transport.h"
+#include "bridge/local_asset_handler.h"
+#include "bridge/page_scripts.h"
+#include "bridge/webview_origin.h"
+#include "bridge/webview_registry.h"
+#include "context/app_context.h"
+#include "host/win32/file_drop.h"
+#include "host/win32/scheme_bridge.h"
+#include "host/win32/user_scripts.h"
+#include "host/win32/webview2/callback.h"
+#include "host/win32/webview2/environment_options.h"
+#include "host/win32/webview2/runtime_loader.h"
+#include "host/win32/webview_browser_arguments.h"
+#include "host/win32/webview_container.h"
+#include "host/win32/webview_handle.h"
+#include "host/win32/webview_missing_runtime.h"
+#include "host/win32/webview_policies.h"
+#include "host/win32/webview_runtime_control.h"
+#include "host/win32/webview_user_data_folder.h"
+#include "support/os/windows/hresult_check.h"
+#include "support/os/windows/wide_text.h"
+#include "support/url/url.h"
+
+namespace pavo::win32 {
+
+namespace wv = webview2;
+using wv::ComPtr;
+
+namespace {
+
+static_assert(sizeof(kMessageChannelScript) - 1 == 122);
+
+constexpr UINT_PTR kParentHookId = 0x7057;  // any value unique among the parent's hooks
+constexpr std::array<std::string_view, 2> kProtocols{kInvokeProtocol, kLocalAssetProtocol};
+
+// Pumps the thread's messages until `done`; fails on WM_QUIT (which is put
+// back for the loop) or a failing GetMessage.
+Result<void> PumpUntil(const bool& done) {
+  MSG message{};
+  while (!done) {
+    BOOL got = GetMessageW(&message, nullptr, 0, 0);
+    if (got == 0) {
+      PostQuitMessage(static_cast<int>(message.wParam));
+      return Fail("the message loop was asked to quit while the web view was being created");
+    }
+    if (got == -1) return Fail("GetMessage failed while the web view was being created");
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+  return {};
+}
+
+std::wstring UserLanguage() {
+  wchar_t name[32] = {};
+  const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
+  if (LCIDToLocaleName(locale, name, 32, LOCALE_ALLOW_NEUTRAL_NAMES) == 0) return {};
+  return name;
+}
+
+COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
+  if (settings.transparent || !settings.background_color) return COREWEBVIEW2_COLOR{};
+  return ToWebviewColor(*settings.background_color);
+}
+
+std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
+  if (url.kind == WindowUrl::Kind::kExternal) return ToWebviewForm(url.value, scheme, kProtocols);
+  std::string local =
+      std::string(scheme) + "://" + std::string(kLocalAssetProtocol) + ".localhost/";
+  std::string_view path = url.value;
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
+  if (path != "index.html") local += path;
+  return local;
+}
+
+// One intercepted request waiting for its handler's answer, which may come
+// from any thread; the runtime's objects are only touched on the UI thread.
+class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
+ public:
+  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                ComPtr<ICoreWebView2Deferral> deferral,
+                ComPtr<ICoreWebView2Environment> environment,
+                std::shared_ptr<WebviewTaskQueue> tasks)
+      : held_(std::make_shared<Held>(
+            Held{std::move(args), std::move(deferral), std::move(environment)})),
+        tasks_(std::move(tasks)) {}
+
+  ~PendingAnswer() {
+    if (!held_ || GetCurrentThreadId() == tasks_->ui_thread()) return;
+    Held* raw = held_.get();
+    std::function<void()> release = [held = std::move(held_)] {};
+    if (!tasks_->Post(release)) {
+      // With the web view gone its objects are left alone rather than
+      // released on the wrong thread.
+      raw->args.Detach();
+      raw->deferral.Detach();
+      raw->environment.Detach();
+    }
+  }
+
+  // Any thread.
+  void Answer(HttpResponse response) {
+    std::function<void()> task = [self = shared_from_this(), response = std::move(response)] {
+      self->Complete(response);
+    };
+    tasks_->Post(task);
+  }
+
+ private:
+  struct Held {
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    ComPtr<ICoreWebView2Environment> environment;
+  };
+
+  // UI thread.
+  void Complete(const HttpResponse& response) {
+    if (!held_ || !held_->deferral) return;
+    if (auto made = MakeWebResourceResponse(*held_->environment.Get(), response)) {
+      held_->args->put_Response(made.value().Get());
+    }
+    held_->deferral->Complete();
+    held_->deferral.Reset();
+    held_->args.Reset();
+  }
+
+  std::shared_ptr<Held> held_;
+  const std::shared_ptr<WebviewTaskQueue> tasks_;
+};
+
+}  // namespace
+
+// Everything one web view holds, shared with the callbacks that may outlive
+// a step of its creation.
+class Win32Webview::State final : public ScriptSink, public std::enable_shared_from_this<State> {
+ public:
+  explicit State(Win32WebviewParams params)
+      : params_(std::move(params)), scheme_(params_.settings.use_https_scheme ? "https" : "http") {}
+  ~State() override { Teardown(); }
+
+  Result<void> Build();
+  void Evaluate(const std::string& script) override;
+  HWND container() const { return container_ ? container_->handle() : nullptr; }
+  ICoreWebView2Controller* controller() const { return controller_.Get(); }
+
+ private:
+  Result<void> CreateEnvironment();
+  Result<void> CreateContainer();
+  Result<void> CreateController();
+  Result<void> Configure();
+  Result<void> Subscribe();
+  void HookParent();
+  Result<void> RegisterProtocols();
+  Result<void> Navigate();
+  Result<void> TakeFileDrops();
+  Result<void> SubscribeWindowEvents();
+
+  HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
+  HRESULT OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
+  // Whether the navigation to `url` may go on.
+  bool OnNavigationStarting(const std::string& url);
+  void OnParentMessage(UINT message, WPARAM wparam);
+  void ResizeToParent();
+  void OnContainerDestroyed();
+  void Teardown();
+
+  static LRESULT CALLBACK ParentHook(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                     UINT_PTR id, DWORD_PTR data);
+
+  template <typename Fn>
+  auto Weak(Fn fn) {
+    return [weak = weak_from_this(), fn](auto... args) -> HRESULT {
+      if (auto self = weak.lock()) return fn(*self, args...);
+      return S_OK;
+    };
+  }
+
+  Win32WebviewParams params_;
+  const std::string scheme_;
+  std::unique_ptr<WebviewContainer> container_;
+  ComPtr<ICoreWebView2Environment> environment_;
+  ComPtr<ICoreWebView2Controller> controller_;
+  ComPtr<ICoreWebView2> webview_;
+  std::shared_ptr<Win32WebviewHandle> handle_;
+  std::shared_ptr<LocalAssetHandler> assets_;
+  std::vector<HWND> drop_windows_;
+  bool parent_hooked_ = false;
+};
+
+Result<void> Win32Webview::State::Build() {
+  if (!params_.runtime_present) {
+    ShowMissingRuntimeDialog();
+    return Fail("could not find the WebView2 runtime");
+  }
+  if (auto done = CreateEnvironment(); !done) return done;
+  if (auto done = CreateContainer(); !done) return done;
+  if (auto done = CreateController(); !done) return done;
+  return Configure();
+}
+
+Result<void> Win32Webview::State::CreateEnvironment() {
+  if (auto apartment =
+          CheckHresult("CoInitializeEx", CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+      !apartment) {
+    return apartment;
+  }
+  const WindowSettings& settings = params_.settings;
+  auto arguments = BrowserArguments(settings);
+  if (!arguments) return Fail(arguments.error());
+  auto folder = UserDataFolder(settings, params_.environment->context->config.identifier);
+  if (!folder) return Fail(folder.error());
+
+  wv::EnvironmentOptionValues values;
+  values.additional_browser_arguments = Widen(arguments.value());
+  values.language = UserLanguage();
+  values.target_compatible_browser_version = kTargetCompatibleBrowserVersion;
+  values.tracking_prevention = true;
+  values.browser_extensions = settings.browser_extensions_enabled;
+  values.scroll_bar_style = settings.scroll_bar_style == ScrollBarStyle::kFluentOverlay
+                                ? COREWEBVIEW2_SCROLLBAR_STYLE_FLUENT_OVERLAY
+                                : COREWEBVIEW2_SCROLLBAR_STYLE_DEFAULT;
+  values.channel_search_kind = COREWEBVIEW2_CHANNEL_SEARCH_KIND_MOST_STABLE;
+  values.release_channels = wv::kAllReleaseChannels;
+  ComPtr<ICoreWebView2EnvironmentOptions> options = wv::MakeEnvironmentOptions(values);
+
+  bool done = false;
+  HRESULT completion = E_FAIL;
+  auto handler = wv::EnvironmentCompletedCallback::Make(
+      [&](HRESULT result, ICoreWebView2Environment* created) {
+        completion = result;
+        environment_ = ComPtr<ICoreWebView2Environment>(created);
+        done = true;
+        return S_OK;
+      });
+  return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
+                      wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
+      .and_then([&] { return PumpUntil(done); })
+      .and_then(
+          [&] { return CheckMade("creating the web view environment", completion, environment_); });
+}
+
+Result<void> Win32Webview::State::CreateContainer() {
+  auto container =
+      WebviewContainer::Create(params_.parent, params_.settings.visible, [weak = weak_from_this()] {
+        if (auto self = weak.lock()) self->OnContainerDestroyed();
+      });
+  if (!container) return Fail(container.error());
+  container_ = std::move(container.value());
+  return {};
+}
+
+Result<void> Win32Webview::State::CreateController() {
+  const WindowSettings& settings = params_.settings;
+  bool done = false;
+  HRESULT completion = E_FAIL;
+  auto handler =
+      wv::ControllerCompletedCallback::Make([&](HRESULT result, ICoreWebView2Controller* created) {
+        completion = result;
+        controller_ = ComPtr<ICoreWebView2Controller>(created);
+        done = true;
+        return S_OK;
+      });
+  Result<void> started;
+  if (auto environment10 = environment_.As<ICoreWebView2Environment10>()) {
+    ComPtr<ICoreWebView2ControllerOptions> options;
+    started = CheckMade("CreateCoreWebView2ControllerOptions",
+                        environment10->CreateCoreWebView2ControllerOptions(options.Put()), options)
+                  .and_then(HresultStep(
+                      "put_IsInPrivateModeEnabled",
+                      [&] { return options->put_IsInPrivateModeEnabled(settings.incognito); }))
+                  .and_then(HresultStep(
+                      "put_DefaultBackgroundColor",
+                      [&] {
+                        if (!settings.transparent && !settings.background_color) {
+                          return S_OK;
+                        }
+                        auto options3 = options.As<ICoreWebView2ControllerOptions3>();
+                        if (!options3) return S_OK;
+                        return options3->put_DefaultBackgroundColor(BackgroundColor(settings));
+                      }))
+                  .and_then(HresultStep("CreateCoreWebView2ControllerWithOptions", [&] {
+                    return environment10->CreateCoreWebView2ControllerWithOptions(
+                        container_->handle(), options.Get(), handler.Get());
+                  }));
+  } else {
+    started = CheckHresult(
+        "CreateCoreWebView2Controller",
+        environment_->CreateCoreWebView2Controller(container_->handle(), handler.Get()));
+  }
+  return started.and_then([&] { return PumpUntil(done); }).and_then([&] {
+    return CheckMade("creating the web view controller", completion, controller_);
+  });
+}
+
+Result<void> Win32Webview::State::Configure() {
+  const WindowSettings& settings = params_.settings;
+  const WebviewEnvironment& environment = *params_.environment;
+
+  // 1. The core web view.
+  auto configured =
+      CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
+          // 2. The profile's colour scheme follows the window's theme.
+          .and_then(HresultStep(
+              "put_PreferredColorScheme",
+              [&] {
+                auto webview13 = webview_.As<ICoreWebView2_13>();
+                ComPtr<ICoreWebView2Profile> profile;
+                if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) {
+                  return S_OK;
+                }
+                return profile->put_PreferredColorScheme(
+                    params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
+              }))
+          // 3. Background.
+          .and_then(HresultStep("put_DefaultBackgroundColor",
+                                [&] {
+                                  if (!settings.transparent && !settings.background_color) {
+                                    return S_OK;
+                                  }
+                                  auto controller2 = controller_.As<ICoreWebView2Controller2>();
+                                  if (!controller2) return S_OK;
+                                  return controller2->put_DefaultBackgroundColor(
+                                      BackgroundColor(settings));
+                                }))
+          // 4. Settings; 5. subscriptions.
+          .and_then([&] { return ApplyWebviewSettings(*webview_.Get(), settings); })
+          .and_then([&] { return Subscribe(); });
+  if (!configured) return configured;
+  // 6. The parent's messages.
+  HookParent();
+  // 7. Downloads keep the runtime's own behaviour: nothing to do.
+
+  handle_ = std::make_shared<Win32WebviewHandle>(settings.label, params_.window_label,
+                                                 container_->tasks(), weak_from_this());
+  // 8. The message channel script first, then web messages to the transport.
+  if (auto added = AddDocumentStartScripts(*webview_.Get(), {kMessageChannelScript}); !added) {
+    return added;
+  }
+  EventRegistrationToken token{};
+  if (auto added = CheckHresult("add_WebMessageReceived",
+                                webview_->add_WebMessageReceived(
+                                    wv::WebMessageReceivedCallback::Make(
+                                        Weak([](State& self, ICoreWebView2*,
+                                                ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                          return self.OnWebMessage(args);
+                                        }))
+                                        .Get(),
+                                    &token));
+      !added) {
+    return added;
+  }
+  // 9. The application's protocols.
+  auto start = Url::Parse(StartUrl(settings.url, scheme_));
+  if (!start) return Fail("invalid start URL: " + start.error());
+  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start.value(), scheme_),
+                                                environment.context, *environment.tasks);
+  if (auto done = RegisterProtocols(); !done) return done;
+  // 10. The page scripts, unchanged and in order.
+  if (auto added = AddDocumentStartScripts(
+          *webview_.Get(),
+          BuildWebviewScripts(*environment.scripts,
+                              WebviewScriptParams{params_.window_label,
+                                                  settings.label,
+                                                  scheme_,
+                                                  environment.context->config.security,
+                                                  {}}));
+      !added) {
+    return added;
+  }
+  // 11. Clipboard reads stay ungranted. 12. The first navigation.
+  if (auto done = Navigate(); !done) return done;
+  environment.webviews->Add(handle_);
+  // 13. Shown, and focused when asked.
+  if (auto shown = CheckHresult("put_IsVisible", controller_->put_IsVisible(TRUE)); !shown) {
+    return shown;
+  }
+  if (settings.focus) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  // 14. No extensions are loaded. 15. File drops are the host's.
+  if (settings.drag_drop_enabled) {
+    if (auto done = TakeFileDrops(); !done) return done;
+  }
+  // 16. Focus and full screen reach the window.
+  return SubscribeWindowEvents();
+}
+
+Result<void> Win32Webview::State::Subscribe() {
+  EventRegistrationToken token{};
+  // The page's window.close() takes only the web view away.
+  return CheckHresult(
+             "add_WindowCloseRequested",
+             webview_->add_WindowCloseRequested(
+                 wv::WindowCloseRequestedCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                                IUnknown*) {
+                   self.container_->tasks()->Post([weak = self.weak_from_this()] {
+                     auto alive = weak.lock();
+                     if (alive && alive->container_ && alive->container_->handle()) {
+                       DestroyWindow(alive->container_->handle());
+                     }
+                   });
+                   return S_OK;
+                 })).Get(),
+                 &token))
+      .and_then([&] {
+        return ApplyWebviewPolicies(*webview_.Get(),
+                                    [weak = weak_from_this()](const std::string& url) {
+                                      auto self = weak.lock();
+                                      return !self || self->OnNavigationStarting(url);
+                                    });
+      });
+}
+
+void Win32Webview::State::HookParent() {
+  parent_hooked_ = SetWindowSubclass(params_.parent, ParentHook, kParentHookId,
+                                     reinterpret_cast<DWORD_PTR>(this));
+  ResizeToParent();
+}
+
+LRESULT CALLBACK Win32Webview::State::ParentHook(HWND window, UINT message, WPARAM wparam,
+                                                 LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  reinterpret_cast<State*>(data)->OnParentMessage(message, wparam);
+  return DefSubclassProc(window, message, wparam, lparam);
+}
+
+void Win32Webview::State::OnParentMessage(UINT message, WPARAM wparam) {
+  switch (message) {
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) ResizeToParent();
+      break;
+    case WM_MOVE:
+    case WM_MOVING:
+      if (controller_) controller_->NotifyParentWindowPositionChanged();
+      break;
+    case WM_SETFOCUS:
+    case WM_ENTERSIZEMOVE:
+      if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+      break;
+    case WM_DESTROY:
+      if (controller_) controller_->Close();
+      controller_.Reset();
+      RemoveWindowSubclass(params_.parent, ParentHook, kParentHookId);
+      parent_hooked_ = false;
+      break;
+    default: break;
+  }
+}
+
+void Win32Webview::State::ResizeToParent() {
+  RECT client{};
+  GetClientRect(params_.parent, &client);
+  if (controller_) controller_->put_Bounds(client);
+  if (HWND container = this->container()) {
+    SetWindowPos(container, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+  }
+}
+
+Result<void> Win32Webview::State::RegisterProtocols() {
+  auto webview22 = webview_.As<ICoreWebView2_22>();
+  for (std::string_view protocol : kProtocols) {
+    const std::wstring filter = Widen(ProtocolFilter(scheme_, protocol));
+    const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+    HRESULT result =
+        webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                        filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                  : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
+    if (auto added = CheckHresult("AddWebResourceRequestedFilter", result); !added) return added;
+  }
+  EventRegistrationToken token{};
+  return CheckHresult("add_WebResourceRequested",
+                      webview_->add_WebResourceRequested(
+                          wv::WebResourceRequestedCallback::Make(
+                              Weak([](State& self, ICoreWebView2*,
+                                      ICoreWebView2WebResourceRequestedEventArgs* args) {
+                                return self.OnWebResourceRequested(args);
+                              }))
+                              .Get(),
+                          &token));
+}
+
+Result<void> Win32Webview::State::Navigate() {
+  const std::string url = StartUrl(params_.settings.url, scheme_);
+  handle_->SetCurrentUrl(url);
+  return CheckHresult("Navigate", webview_->Navigate(Widen(url).c_str()));
+}
+
+Result<void> Win32Webview::State::TakeFileDrops() {
+  if (auto controller4 = controller_.As<ICoreWebView2Controller4>()) {
+    if (auto allowed =
+            CheckHresult("put_AllowExternalDrop", controller4->put_AllowExternalDrop(FALSE));
+        !allowed) {
+      return allowed;
+    }
+  }
+  auto target = MakeFileDropTarget(
+      params_.parent, [weak = weak_from_this()](WindowEvent::Kind kind,
+                                                std::vector<std::string> paths, POINT client) {
+        auto self = weak.lock();
+        if (!self || !self->params_.report) return;
+        WindowEvent event;
+        event.kind = kind;
+        event.window_label = self->params_.window_label;
+        event.paths = std::move(paths);
+        event.drag_x = client.x;
+        event.drag_y = client.y;
+        self->params_.report(event);
+      });
+  // OLE registers targets only on this process's windows; a runtime that
+  // keeps its browser windows in a process of its own is left to its own
+  // drop handling there (switched off above). The first failure on one of
+  // ours fails the creation.
+  struct Registration {
+    IDropTarget* target;
+    std::vector<HWND>* windows;
+    HRESULT result;
+  } registration{target.Get(), &drop_windows_, S_OK};
+  EnumChildWindows(
+      container_->handle(),
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* pending = reinterpret_cast<Registration*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(child, &process);
+        if (process != GetCurrentProcessId()) return TRUE;
+        pending->result = RegisterDragDrop(child, pending->target);
+        if (FAILED(pending->result)) return FALSE;
+        pending->windows->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&registration));
+  return CheckHresult("RegisterDragDrop", registration.result);
+}
+
+Result<void> Win32Webview::State::SubscribeWindowEvents() {
+  EventRegistrationToken token{};
+  auto focus = [](bool focused) {
+    return [focused](State& self, ICoreWebView2Controller*, IUnknown*) {
+      if (self.params_.focus_changed) self.params_.focus_changed(focused);
+      return S_OK;
+    };
+  };
+  return CheckHresult("add_GotFocus",
+                      controller_->add_GotFocus(
+                          wv::FocusChangedCallback::Make(Weak(focus(true))).Get(), &token))
+      .and_then(HresultStep("add_LostFocus",
+                            [&] {
+                              return controller_->add_LostFocus(
+                                  wv::FocusChangedCallback::Make(Weak(focus(false))).Get(), &token);
+                            }))
+      .and_then(HresultStep("add_ContainsFullScreenElementChanged", [&] {
+        return webview_->add_ContainsFullScreenElementChanged(
+            wv::FullScreenChangedCallback::Make(Weak([](State& self, ICoreWebView2* sender,
+                                                        IUnknown*) {
+              BOOL full_screen = FALSE;
+              if (sender && SUCCEEDED(sender->get_ContainsFullScreenElement(&full_screen)) &&
+                  self.params_.full_screen_changed) {
+                self.params_.full_screen_changed(full_screen != FALSE);
+              }
+              return S_OK;
+            })).Get(),
+            &token);
+      }));
+}
+
+HRESULT Win32Webview::State::OnWebResourceRequested(
+    ICoreWebView2WebResourceRequestedEventArgs* args) {
+  if (!args) return E_POINTER;
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args->get_Request(request.Put())) || !request) return S_OK;
+  LPWSTR uri = nullptr;
+  if (FAILED(request->get_Uri(&uri))) return S_OK;
+  const std::string url = TakeCoTaskString(uri);
+  auto protocol = MatchProtocol(url, scheme_, kProtocols);
+  if (!protocol) return S_OK;  // not ours: the runtime goes on with it
+
+  auto http = ReadWebResourceRequest(*request.Get());
+  if (!http) {
+    HttpResponse refused;
+    refused.status = 400;
+    if (auto made = MakeWebResourceResponse(*environment_.Get(), refused)) {
+      args->put_Response(made.value().Get());
+    }
+    return S_OK;
+  }
+  http.value().url = ToProtocolForm(url, scheme_, *protocol);
+
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (HRESULT result = args->GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
+    return FAILED(result) ? result : E_POINTER;
+  }
+  auto pending = std::make_shared<PendingAnswer>(ComPtr(args), std::move(deferral), environment_,
+                                                 container_->tasks());
+  std::function<void(HttpResponse)> respond = [pending](HttpResponse response) {
+    pending->Answer(std::move(response));
+  };
+  const WebviewEnvironment& environment = *params_.environment;
+  if (*protocol == kInvokeProtocol) {
+    environment.transport->HandleInvokeRequest(http.value(), params_.settings.label,
+                                               std::move(respond));
+  } else {
+    assets_->Handle(std::move(http.value()), std::move(respond));
+  }
+  return S_OK;
+}
+
+HRESULT Win32Webview::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
+  if (!args) return E_POINTER;
+  LPWSTR text = nullptr;
+  // Only text messages belong to the bridge.
+  if (FAILED(args->TryGetWebMessageAsString(&text)) || !text) return S_OK;
+  const std::string message = TakeCoTaskString(text);
+  LPWSTR source = nullptr;
+  std::string sender;
+  if (SUCCEEDED(args->get_Source(&source))) sender = TakeCoTaskString(source);
+  params_.environment->transport->HandlePostedMessage(message, params_.settings.label, sender);
+  return S_OK;
+}
+
+bool Win32Webview::State::OnNavigationStarting(const std::string& url) {
+  const auto& allow = params_.environment->allow_navigation;
+  if (allow && !allow(url)) return false;
+  if (handle_) handle_->SetCurrentUrl(url);
+  return true;
+}
+
+void Win32Webview::State::Evaluate(const std::string& script) {
+  if (!webview_) return;
+  webview_->ExecuteScript(Widen(script).c_str(),
+                          wv::ExecuteScriptCompletedCallback::Make(nullptr).Get());
+}
+
+void Win32Webview::State::OnContainerDestroyed() {
+  for (HWND window : drop_windows_) RevokeDragDrop(window);
+  drop_windows_.clear();
+  if (controller_) controller_->Close();
+  controller_.Reset();
+  webview_.Reset();
+  if (handle_) params_.environment->webviews->Remove(handle_->label());
+  handle_.reset();
+}
+
+void Win32Webview::State::Teardown() {
+  if (parent_hooked_) RemoveWindowSubclass(params_.parent, ParentHook, kParentHookId);
+  parent_hooked_ = false;
+  OnContainerDestroyed();
+  container_.reset();
+}
+
+Result<std::unique_ptr<Win32Webview>> Win32Webview::Create(Win32WebviewParams params) {
+  auto host = std::make_unique<Win32Webview>(Key(), std::move(params));
+  if (auto built = host->state_->Build(); !built) return Fail(built.error());
+  return host;
+}
+
+Win32Webview::Win32Webview(Key, Win32WebviewParams params)
+    : state_(std::make_shared<State>(std::move(params))) {}
+
+Win32Webview::~Win32Webview() = default;
+
+void Win32Webview::OnWindowEvent(const WindowEvent&) {
+  // The parent's own messages (hooked above) already carry what the web
+  // view needs: sizes, moves and focus.
+}
+
+HWND Win32Webview::container() const { return state_->container(); }
+
+ICoreWebView2Controller* Win32Webview::webview_controller() const { return state_->controller(); }
+
+}  // namespace pavo::win32
