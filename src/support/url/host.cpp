@@ -521,7 +521,7 @@ std::optional<HostKind> ParseHost(std::string_view input, bool not_special, std:
     for (char c : input) {
       if (IsForbiddenHostCodePoint(static_cast<unsigned char>(c))) return std::nullopt;
     }
-    AppendEncoded(out, input, kC0ControlSet);
+    AppendPercentEncoded(out, input, PercentEncodeSet::kC0Control);
     return input.empty() ? HostKind::kEmpty : HostKind::kOpaque;
   }
   std::string decoded;
