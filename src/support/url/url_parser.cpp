@@ -89,59 +89,37 @@ class UrlParser {
   Result<Url> Run();
 
  private:
-  enum class State {
-    kSchemeStart,
-    kScheme,
-    kNoScheme,
-    kSpecialRelativeOrAuthority,
-    kPathOrAuthority,
-    kRelative,
-    kRelativeSlash,
-    kSpecialAuthoritySlashes,
-    kSpecialAuthorityIgnoreSlashes,
-    kAuthority,
-    kHost,
-    kPort,
-    kFile,
-    kFileSlash,
-    kFileHost,
-    kPathStart,
-    kPath,
-    kOpaquePath,
-    kQuery,
-    kFragment,
-  };
+  // The parser's state: the method that reads the next byte. Each reads `c`,
+  // the byte at `position_`, and may move on to another state; it returns
+  // false when the input is no URL.
+  using State = bool (UrlParser::*)(int c);
 
   // The byte at `i`, or kEof outside the input.
   int At(ptrdiff_t i) const {
     return i >= 0 && i < size_ ? static_cast<unsigned char>(input_[i]) : kEof;
   }
 
-  // Reads `c`, the byte at `position_`; false when the input is no URL.
-  bool Step(int c);
-
-  // One method a state. Each reads `c` and may move on to another state;
-  // Reconsume hands `c` to the next state to read again.
-  void SchemeStart(int c);
-  void Scheme(int c);
+  // The states. Reconsume hands `c` to the next state to read again.
+  bool SchemeStart(int c);
+  bool Scheme(int c);
   bool NoScheme(int c);
-  void SpecialRelativeOrAuthority(int c);
-  void PathOrAuthority(int c);
-  void Relative(int c);
-  void RelativeSlash(int c);
-  void SpecialAuthoritySlashes(int c);
-  void SpecialAuthorityIgnoreSlashes(int c);
+  bool SpecialRelativeOrAuthority(int c);
+  bool PathOrAuthority(int c);
+  bool Relative(int c);
+  bool RelativeSlash(int c);
+  bool SpecialAuthoritySlashes(int c);
+  bool SpecialAuthorityIgnoreSlashes(int c);
   bool Authority(int c);
   bool Host(int c);
   bool Port(int c);
-  void File(int c);
-  void FileSlash(int c);
+  bool File(int c);
+  bool FileSlash(int c);
   bool FileHost(int c);
-  void PathStart(int c);
-  void Path(int c);
-  void OpaquePath(int c);
-  void Query(int c);
-  void Fragment(int c);
+  bool PathStart(int c);
+  bool Path(int c);
+  bool OpaquePath(int c);
+  bool Query(int c);
+  bool Fragment(int c);
 
   void Reconsume(State next) {
     state_ = next;
@@ -149,11 +127,11 @@ class UrlParser {
   }
   void StartQuery() {
     url_.query.emplace();
-    state_ = State::kQuery;
+    state_ = &UrlParser::Query;
   }
   void StartFragment() {
     url_.fragment.emplace();
-    state_ = State::kFragment;
+    state_ = &UrlParser::Fragment;
   }
   bool Reject(const char* why) {
     error_ = why;
@@ -177,7 +155,7 @@ class UrlParser {
   const Url* const base_;
 
   UrlRecord url_;
-  State state_ = State::kSchemeStart;
+  State state_ = &UrlParser::SchemeStart;
   ptrdiff_t position_ = 0;
   std::string buffer_;
   bool at_sign_seen_ = false;
@@ -190,77 +168,53 @@ class UrlParser {
 
 Result<Url> UrlParser::Run() {
   for (position_ = 0;; ++position_) {
-    if (!Step(At(position_))) return Fail(error_);
+    if (!(this->*state_)(At(position_))) return Fail(error_);
     if (position_ >= size_) break;
   }
   return Build(url_);
 }
 
-bool UrlParser::Step(int c) {
-  switch (state_) {
-    case State::kSchemeStart: SchemeStart(c); return true;
-    case State::kScheme: Scheme(c); return true;
-    case State::kNoScheme: return NoScheme(c);
-    case State::kSpecialRelativeOrAuthority: SpecialRelativeOrAuthority(c); return true;
-    case State::kPathOrAuthority: PathOrAuthority(c); return true;
-    case State::kRelative: Relative(c); return true;
-    case State::kRelativeSlash: RelativeSlash(c); return true;
-    case State::kSpecialAuthoritySlashes: SpecialAuthoritySlashes(c); return true;
-    case State::kSpecialAuthorityIgnoreSlashes: SpecialAuthorityIgnoreSlashes(c); return true;
-    case State::kAuthority: return Authority(c);
-    case State::kHost: return Host(c);
-    case State::kPort: return Port(c);
-    case State::kFile: File(c); return true;
-    case State::kFileSlash: FileSlash(c); return true;
-    case State::kFileHost: return FileHost(c);
-    case State::kPathStart: PathStart(c); return true;
-    case State::kPath: Path(c); return true;
-    case State::kOpaquePath: OpaquePath(c); return true;
-    case State::kQuery: Query(c); return true;
-    case State::kFragment: Fragment(c); return true;
+// ---- Scheme ----------------------------------------------------------------
+
+bool UrlParser::SchemeStart(int c) {
+  if (IsAsciiAlpha(c)) {
+    buffer_.push_back(ToAsciiLower(c));
+    state_ = &UrlParser::Scheme;
+  } else {
+    Reconsume(&UrlParser::NoScheme);
   }
   return true;
 }
 
-// ---- Scheme ----------------------------------------------------------------
-
-void UrlParser::SchemeStart(int c) {
-  if (IsAsciiAlpha(c)) {
-    buffer_.push_back(ToAsciiLower(c));
-    state_ = State::kScheme;
-  } else {
-    Reconsume(State::kNoScheme);
-  }
-}
-
-void UrlParser::Scheme(int c) {
+bool UrlParser::Scheme(int c) {
   if (IsAsciiAlpha(c) || IsAsciiDigit(c) || c == '+' || c == '-' || c == '.') {
     buffer_.push_back(ToAsciiLower(c));
-    return;
+    return true;
   }
   if (c != ':') {
     // Not a scheme after all: start over as a relative reference.
     buffer_.clear();
-    state_ = State::kNoScheme;
+    state_ = &UrlParser::NoScheme;
     position_ = -1;
-    return;
+    return true;
   }
   url_.scheme = std::move(buffer_);
   buffer_.clear();
   url_.special = IsSpecialScheme(url_.scheme);
   if (url_.scheme == "file") {
-    state_ = State::kFile;
+    state_ = &UrlParser::File;
   } else if (url_.special && base_ != nullptr && base_->scheme() == url_.scheme) {
-    state_ = State::kSpecialRelativeOrAuthority;
+    state_ = &UrlParser::SpecialRelativeOrAuthority;
   } else if (url_.special) {
-    state_ = State::kSpecialAuthoritySlashes;
+    state_ = &UrlParser::SpecialAuthoritySlashes;
   } else if (At(position_ + 1) == '/') {
-    state_ = State::kPathOrAuthority;
+    state_ = &UrlParser::PathOrAuthority;
     ++position_;
   } else {
     url_.opaque_path = true;
-    state_ = State::kOpaquePath;
+    state_ = &UrlParser::OpaquePath;
   }
+  return true;
 }
 
 bool UrlParser::NoScheme(int c) {
@@ -275,52 +229,56 @@ bool UrlParser::NoScheme(int c) {
     url_.query = base_->query();
     StartFragment();
   } else if (base_->scheme() != "file") {
-    Reconsume(State::kRelative);
+    Reconsume(&UrlParser::Relative);
   } else {
-    Reconsume(State::kFile);
+    Reconsume(&UrlParser::File);
   }
   return true;
 }
 
 // ---- References relative to the base ---------------------------------------
 
-void UrlParser::SpecialRelativeOrAuthority(int c) {
+bool UrlParser::SpecialRelativeOrAuthority(int c) {
   if (c == '/' && At(position_ + 1) == '/') {
-    state_ = State::kSpecialAuthorityIgnoreSlashes;
+    state_ = &UrlParser::SpecialAuthorityIgnoreSlashes;
     ++position_;
   } else {
-    Reconsume(State::kRelative);
+    Reconsume(&UrlParser::Relative);
   }
+  return true;
 }
 
-void UrlParser::PathOrAuthority(int c) {
+bool UrlParser::PathOrAuthority(int c) {
   if (c == '/') {
-    state_ = State::kAuthority;
+    state_ = &UrlParser::Authority;
   } else {
-    Reconsume(State::kPath);
+    Reconsume(&UrlParser::Path);
   }
+  return true;
 }
 
-void UrlParser::Relative(int c) {
+bool UrlParser::Relative(int c) {
   url_.scheme = base_->scheme();
   url_.special = base_->is_special();
   if (c == '/' || (url_.special && c == '\\')) {
-    state_ = State::kRelativeSlash;
+    state_ = &UrlParser::RelativeSlash;
   } else {
     CopyAuthorityOfBase();
     ContinueFromBasePath(c, false);
   }
+  return true;
 }
 
-void UrlParser::RelativeSlash(int c) {
+bool UrlParser::RelativeSlash(int c) {
   if (url_.special && (c == '/' || c == '\\')) {
-    state_ = State::kSpecialAuthorityIgnoreSlashes;
+    state_ = &UrlParser::SpecialAuthorityIgnoreSlashes;
   } else if (c == '/') {
-    state_ = State::kAuthority;
+    state_ = &UrlParser::Authority;
   } else {
     CopyAuthorityOfBase();
-    Reconsume(State::kPath);
+    Reconsume(&UrlParser::Path);
   }
+  return true;
 }
 
 void UrlParser::CopyAuthorityOfBase() {
@@ -348,23 +306,25 @@ void UrlParser::ContinueFromBasePath(int c, bool drop_base_path) {
     } else {
       ShortenPath();
     }
-    Reconsume(State::kPath);
+    Reconsume(&UrlParser::Path);
   }
 }
 
 // ---- Authority: credentials, host and port ---------------------------------
 
-void UrlParser::SpecialAuthoritySlashes(int c) {
-  state_ = State::kSpecialAuthorityIgnoreSlashes;
+bool UrlParser::SpecialAuthoritySlashes(int c) {
+  state_ = &UrlParser::SpecialAuthorityIgnoreSlashes;
   if (c == '/' && At(position_ + 1) == '/') {
     ++position_;
   } else {
     --position_;
   }
+  return true;
 }
 
-void UrlParser::SpecialAuthorityIgnoreSlashes(int c) {
-  if (c != '/' && c != '\\') Reconsume(State::kAuthority);
+bool UrlParser::SpecialAuthorityIgnoreSlashes(int c) {
+  if (c != '/' && c != '\\') Reconsume(&UrlParser::Authority);
+  return true;
 }
 
 bool UrlParser::Authority(int c) {
@@ -378,7 +338,7 @@ bool UrlParser::Authority(int c) {
     if (at_sign_seen_ && buffer_.empty()) return Reject("credentials without a host");
     position_ -= static_cast<ptrdiff_t>(buffer_.size()) + 1;
     buffer_.clear();
-    state_ = State::kHost;
+    state_ = &UrlParser::Host;
   } else {
     buffer_.push_back(static_cast<char>(c));
   }
@@ -403,13 +363,13 @@ bool UrlParser::Host(int c) {
     if (buffer_.empty()) return Reject("missing host");
     if (!ParseHostOfUrl(buffer_)) return Reject("invalid host");
     buffer_.clear();
-    state_ = State::kPort;
+    state_ = &UrlParser::Port;
   } else if (IsHostEnd(c)) {
     --position_;
     if (url_.special && buffer_.empty()) return Reject("missing host");
     if (!ParseHostOfUrl(buffer_)) return Reject("invalid host");
     buffer_.clear();
-    state_ = State::kPathStart;
+    state_ = &UrlParser::PathStart;
   } else {
     if (c == '[') inside_brackets_ = true;
     if (c == ']') inside_brackets_ = false;
@@ -440,7 +400,7 @@ bool UrlParser::Port(int c) {
         url_.port = port;
       }
     }
-    Reconsume(State::kPathStart);
+    Reconsume(&UrlParser::PathStart);
   } else {
     return Reject("invalid port");
   }
@@ -449,26 +409,27 @@ bool UrlParser::Port(int c) {
 
 // ---- File URLs ---------------------------------------------------------------
 
-void UrlParser::File(int c) {
+bool UrlParser::File(int c) {
   url_.scheme = "file";
   url_.special = true;
   url_.host.clear();
   url_.host_kind = HostKind::kEmpty;
   if (c == '/' || c == '\\') {
-    state_ = State::kFileSlash;
+    state_ = &UrlParser::FileSlash;
   } else if (base_ != nullptr && base_->scheme() == "file") {
     url_.host = base_->host();
     url_.host_kind = base_->host_kind();
     ContinueFromBasePath(c, StartsWithWindowsDriveLetter(input_.substr(position_)));
   } else {
-    Reconsume(State::kPath);
+    Reconsume(&UrlParser::Path);
   }
+  return true;
 }
 
-void UrlParser::FileSlash(int c) {
+bool UrlParser::FileSlash(int c) {
   if (c == '/' || c == '\\') {
-    state_ = State::kFileHost;
-    return;
+    state_ = &UrlParser::FileHost;
+    return true;
   }
   if (base_ != nullptr && base_->scheme() == "file") {
     url_.host = base_->host();
@@ -479,7 +440,8 @@ void UrlParser::FileSlash(int c) {
       url_.path.append(base_path.substr(0, 3));
     }
   }
-  Reconsume(State::kPath);
+  Reconsume(&UrlParser::Path);
+  return true;
 }
 
 bool UrlParser::FileHost(int c) {
@@ -490,7 +452,7 @@ bool UrlParser::FileHost(int c) {
   if (IsWindowsDriveLetter(buffer_)) {
     // "file://C:/x": the drive letter is the first path segment, so the
     // buffer is handed on to the path state as it is.
-    Reconsume(State::kPath);
+    Reconsume(&UrlParser::Path);
     return true;
   }
   if (buffer_.empty()) {
@@ -504,31 +466,32 @@ bool UrlParser::FileHost(int c) {
     }
     buffer_.clear();
   }
-  Reconsume(State::kPathStart);
+  Reconsume(&UrlParser::PathStart);
   return true;
 }
 
 // ---- Path, query and fragment ----------------------------------------------
 
-void UrlParser::PathStart(int c) {
+bool UrlParser::PathStart(int c) {
   if (url_.special) {
-    state_ = State::kPath;
+    state_ = &UrlParser::Path;
     if (c != '/' && c != '\\') --position_;
   } else if (c == '?') {
     StartQuery();
   } else if (c == '#') {
     StartFragment();
   } else if (c != kEof) {
-    state_ = State::kPath;
+    state_ = &UrlParser::Path;
     if (c != '/') --position_;
   }
+  return true;
 }
 
-void UrlParser::Path(int c) {
+bool UrlParser::Path(int c) {
   const bool slash = c == '/' || (url_.special && c == '\\');
   if (!slash && c != kEof && c != '?' && c != '#') {
     AppendPercentEncoded(buffer_, static_cast<uint8_t>(c), PercentEncodeSet::kPath);
-    return;
+    return true;
   }
   if (IsDoubleDotSegment(buffer_)) {
     ShortenPath();
@@ -548,6 +511,7 @@ void UrlParser::Path(int c) {
   } else if (c == '#') {
     StartFragment();
   }
+  return true;
 }
 
 void UrlParser::ShortenPath() {
@@ -558,7 +522,7 @@ void UrlParser::ShortenPath() {
   if (slash != std::string::npos) url_.path.resize(slash);
 }
 
-void UrlParser::OpaquePath(int c) {
+bool UrlParser::OpaquePath(int c) {
   if (c == '?') {
     StartQuery();
   } else if (c == '#') {
@@ -571,21 +535,24 @@ void UrlParser::OpaquePath(int c) {
   } else if (c != kEof) {
     AppendPercentEncoded(url_.path, static_cast<uint8_t>(c), PercentEncodeSet::kC0Control);
   }
+  return true;
 }
 
-void UrlParser::Query(int c) {
+bool UrlParser::Query(int c) {
   if (c == '#') {
     StartFragment();
   } else if (c != kEof) {
     AppendPercentEncoded(*url_.query, static_cast<uint8_t>(c),
                          url_.special ? PercentEncodeSet::kSpecialQuery : PercentEncodeSet::kQuery);
   }
+  return true;
 }
 
-void UrlParser::Fragment(int c) {
+bool UrlParser::Fragment(int c) {
   if (c != kEof) {
     AppendPercentEncoded(*url_.fragment, static_cast<uint8_t>(c), PercentEncodeSet::kFragment);
   }
+  return true;
 }
 
 // ---- Writing the record out ------------------------------------------------
