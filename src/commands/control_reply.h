@@ -54,21 +54,23 @@ inline WindowControl::Reply<void> ReplyNullTo(Invocation& invocation, std::strin
 // the web view that sent it.
 inline Result<std::string> TargetWindowLabel(const Invocation& invocation,
                                              const CommandArguments& args) {
-  auto label = args.OptionalString("label");
-  if (!label) return Fail(label.error());
-  if (label->has_value()) return std::move(**label);
-  if (!invocation.webview) return Fail("failed to acquire webview reference");
-  return invocation.webview->window_label();
+  return args.OptionalString("label").and_then(
+      [&](std::optional<std::string> label) -> Result<std::string> {
+        if (label) return std::move(*label);
+        if (!invocation.webview) return Fail("failed to acquire webview reference");
+        return invocation.webview->window_label();
+      });
 }
 
 // The web view a command is about: its "label" argument, or the sender.
 inline Result<std::string> TargetWebviewLabel(const Invocation& invocation,
                                               const CommandArguments& args) {
-  auto label = args.OptionalString("label");
-  if (!label) return Fail(label.error());
-  if (label->has_value()) return std::move(**label);
-  if (!invocation.webview) return Fail("failed to acquire webview reference");
-  return invocation.webview->label();
+  return args.OptionalString("label").and_then(
+      [&](std::optional<std::string> label) -> Result<std::string> {
+        if (label) return std::move(*label);
+        if (!invocation.webview) return Fail("failed to acquire webview reference");
+        return invocation.webview->label();
+      });
 }
 
 }  // namespace pavo
