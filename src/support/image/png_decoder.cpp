@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/image/image_size.h"
+#include "support/text/ascii.h"
 #include "support/zlib/checksum.h"
 #include "support/zlib/inflate.h"
 
@@ -163,7 +164,7 @@ Result<PngLayout> ReadChunks(std::span<const std::uint8_t> bytes) {
       layout.compressed.insert(layout.compressed.end(), data.begin(), data.end());
     } else if (type == "IEND") {
       return layout;
-    } else if (type[0] >= 'A' && type[0] <= 'Z') {
+    } else if (IsAsciiUpper(type[0])) {
       return Fail("unsupported critical PNG chunk " + std::string(type));
     }
   }
