@@ -70,8 +70,9 @@ ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> 
   };
   // Adds the image to the sender's resources and answers its id.
   auto add = [](const Invocation& invocation, ResourceTable& table) {
-    return [&invocation, &table](std::shared_ptr<const RgbaImage> image) {
-      return InvokeResponse::Json(table.Add(invocation.webview->label(), std::move(image)));
+    return [label = std::string(invocation.webview->label()),
+            resources = &table](std::shared_ptr<const RgbaImage> image) {
+      return InvokeResponse::Json(resources->Add(label, std::move(image)));
     };
   };
   auto decode = [](const std::vector<std::uint8_t>& bytes) { return Decode(bytes); };
