@@ -140,9 +140,7 @@ void EventFamily::RunAsTask(Invocation& invocation, Command command) {
   auto payload = std::make_shared<const InvokeBody>(std::move(invocation.payload));
   std::function<void()> task = [command, events = events_, webview = invocation.webview, responder,
                                 payload] {
-    const Result<json> answer = command(*events, webview.get(), *payload);
-    responder->Respond(answer ? InvokeResponse::Json(*answer)
-                              : InvokeResponse::Error(answer.error()));
+    responder->Respond(InvokeResponse::Of(command(*events, webview.get(), *payload)));
   };
   if (tasks_ != nullptr) {
     tasks_->Post(std::move(task));

@@ -209,10 +209,7 @@ void WindowFamily::DefineMonitorQuery(
     windows_->GetMonitors(*label,
                           ReplyTo<MonitorLayout>(invocation, UnavailableError(invocation.command),
                                                  [answer = *answer](const MonitorLayout& layout) {
-                                                   auto value = answer(layout);
-                                                   if (!value)
-                                                     return InvokeResponse::Error(value.error());
-                                                   return InvokeResponse::Json(*value);
+                                                   return InvokeResponse::Of(answer(layout));
                                                  }));
   });
 }
