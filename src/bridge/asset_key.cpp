@@ -2,11 +2,12 @@
 
 #include <cstddef>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-bool IsAsciiAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 struct Prefix {
   std::size_t length = 0;

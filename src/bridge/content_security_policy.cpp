@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "support/os/system.h"
+#include "support/text/ascii.h"
 
 namespace pavo {
 namespace {
 
-bool IsAsciiWhitespace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
+// A policy's pieces lose white space at both ends, a vertical tab included.
 std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsAsciiWhitespace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsAsciiWhitespace(text.back())) text.remove_suffix(1);
-  return text;
+  return TrimAscii(text, [](char32_t c) { return IsAsciiWhitespace(c) || c == U'\v'; });
 }
 
 // Every single space separates, so "a  b" holds an empty word between.

@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "support/result.h"
+
 namespace pavo {
 
 struct JsonText {
@@ -28,6 +30,10 @@ struct InvokeResponse {
   static InvokeResponse JsonTextOf(std::string text) { return {Ok{JsonText{std::move(text)}}}; }
   static InvokeResponse Bytes(RawBytes bytes) { return {Ok{std::move(bytes)}}; }
   static InvokeResponse Error(nlohmann::json value) { return {Err{std::move(value)}}; }
+  // The value as JSON, or the error's text.
+  static InvokeResponse Of(const Result<nlohmann::json>& answer) {
+    return answer ? Json(*answer) : Error(answer.error());
+  }
 
   bool ok() const { return std::holds_alternative<Ok>(result); }
 };

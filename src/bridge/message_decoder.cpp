@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
@@ -26,31 +28,26 @@ Result<const json*> RequireField(const json& object, std::string_view name) {
 }
 
 Result<std::uint32_t> RequireId(const json& object, std::string_view name) {
-  auto field = RequireField(object, name);
-  if (!field) return Fail(field.error());
-  const json& value = **field;
-  if (!value.is_number_unsigned() || value.get<std::uint64_t>() > 0xFFFFFFFFu) {
-    return Fail("field " + std::string(name) + " must be an unsigned 32-bit integer");
-  }
-  return static_cast<std::uint32_t>(value.get<std::uint64_t>());
+  return RequireField(object, name).and_then([&](const json* value) -> Result<std::uint32_t> {
+    if (!value->is_number_unsigned() || value->get<std::uint64_t>() > 0xFFFFFFFFu) {
+      return Fail("field " + std::string(name) + " must be an unsigned 32-bit integer");
+    }
+    return static_cast<std::uint32_t>(value->get<std::uint64_t>());
+  });
 }
 
 Result<std::string> RequireText(const json& object, std::string_view name) {
-  auto field = RequireField(object, name);
-  if (!field) return Fail(field.error());
-  if (!(*field)->is_string()) return Fail("field " + std::string(name) + " must be a string");
-  return (*field)->get<std::string>();
-}
-
-bool IsTokenChar(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+  return RequireField(object, name).and_then([&](const json* value) -> Result<std::string> {
+    if (!value->is_string()) return Fail("field " + std::string(name) + " must be a string");
+    return value->get<std::string>();
+  });
 }
 
 // A name or value no HTTP request could carry is dropped, so families see
 // the same kind of headers on both paths.
 bool IsSendableHeader(std::string_view name, std::string_view value) {
-  return !name.empty() && std::all_of(name.begin(), name.end(), IsTokenChar) &&
+  return !name.empty() &&
+         std::all_of(name.begin(), name.end(), [](char c) { return IsHttpTokenCodePoint(c); }) &&
          value.find_first_of(std::string_view("\0\r\n", 3)) == std::string_view::npos;
 }
 
@@ -70,28 +67,20 @@ Result<HttpHeaders> ReadHeaders(const json& options) {
 }  // namespace
 
 Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_view sender_url) {
-  auto parsed = ParseJsonText(text, kPageJsonDepthLimit + 1);
-  if (!parsed) return Fail(parsed.error());
-  json& message = *parsed;
+  PAVO_ASSIGN_OR_RETURN(json message, ParseJsonText(text, kPageJsonDepthLimit + 1));
   if (!message.is_object()) return Fail("invoke message must be a JSON object");
 
-  auto command = RequireText(message, "cmd");
-  if (!command) return Fail(command.error());
-  auto callback = RequireId(message, "callback");
-  if (!callback) return Fail(callback.error());
-  auto error = RequireId(message, "error");
-  if (!error) return Fail(error.error());
-  if (auto payload = RequireField(message, "payload"); !payload) return Fail(payload.error());
-  auto key = RequireText(message, "__SHELL_INVOKE_KEY__");
-  if (!key) return Fail(key.error());
+  PAVO_ASSIGN_OR_RETURN(std::string command, RequireText(message, "cmd"));
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t callback, RequireId(message, "callback"));
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t error, RequireId(message, "error"));
+  PAVO_RETURN_IF_ERROR(RequireField(message, "payload"));
+  PAVO_ASSIGN_OR_RETURN(std::string key, RequireText(message, "__SHELL_INVOKE_KEY__"));
 
   HttpHeaders headers;
   bool blocked = false;
   if (const json* options = FindField(message, "options")) {
     if (!options->is_object()) return Fail("field options must be an object");
-    auto read = ReadHeaders(*options);
-    if (!read) return Fail(read.error());
-    headers = std::move(read).value();
+    PAVO_ASSIGN_OR_RETURN(headers, ReadHeaders(*options));
     if (const json* flag = FindField(*options, "customProtocolIpcBlocked")) {
       if (!flag->is_boolean()) {
         return Fail("field options.customProtocolIpcBlocked must be a boolean");
@@ -104,10 +93,10 @@ Result<PostedMessage> DecodePostedMessage(std::string_view text, std::string_vie
   if (!origin) return Fail("the sending document's URL is not a valid URL");
 
   return PostedMessage{
-      InvokeRequest{std::move(command).value(), *callback, *error, std::move(origin).value(),
+      InvokeRequest{std::move(command), callback, error, std::move(origin).value(),
                     // Moved, not copied: the message is not read again.
                     InvokeBody(std::in_place_type<json>, std::move(message.at("payload"))),
-                    std::move(headers), std::move(key).value()},
+                    std::move(headers), std::move(key)},
       blocked};
 }
 

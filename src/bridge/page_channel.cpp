@@ -17,9 +17,8 @@ Result<std::uint32_t> PageChannel::ParseId(std::string_view text) {
 Result<PageChannel> PageChannel::Parse(std::string_view text,
                                        std::shared_ptr<WebviewHandle> webview,
                                        std::shared_ptr<ChannelDataQueue> queue) {
-  auto id = ParseId(text);
-  if (!id) return Fail(id.error());
-  return PageChannel(*id, std::move(webview), std::move(queue));
+  return ParseId(text).transform(
+      [&](std::uint32_t id) { return PageChannel(id, std::move(webview), std::move(queue)); });
 }
 
 void PageChannel::Send(ChannelBody body) {

@@ -72,10 +72,9 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
   auto origin = Url::Parse(*origin_header.text);
   if (!origin) return Fail("Origin header is not a valid URL");
 
-  auto callback = ReadCallbackId(headers, "Shell-Callback", "callback");
-  if (!callback) return Fail(callback.error());
-  auto error = ReadCallbackId(headers, "Shell-Error", "error");
-  if (!error) return Fail(error.error());
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t callback,
+                        ReadCallbackId(headers, "Shell-Callback", "callback"));
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t error, ReadCallbackId(headers, "Shell-Error", "error"));
 
   static const MimeType octet_stream = *MimeType::Parse(kOctetStream);
   static const MimeType json = *MimeType::Parse(kJson);
@@ -86,16 +85,17 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
     if (request.body.empty()) {
       body.emplace<nlohmann::json>(nlohmann::json::object());
     } else {
-      auto parsed = ParseJsonText(std::string_view(
-          reinterpret_cast<const char*>(request.body.data()), request.body.size()));
-      if (!parsed) return Fail(parsed.error());
-      body.emplace<nlohmann::json>(std::move(parsed).value());
+      PAVO_ASSIGN_OR_RETURN(
+          nlohmann::json parsed,
+          ParseJsonText(std::string_view(reinterpret_cast<const char*>(request.body.data()),
+                                         request.body.size())));
+      body.emplace<nlohmann::json>(std::move(parsed));
     }
   } else {
     return Fail("content type " + content_type_text + " is not implemented");
   }
 
-  return InvokeRequest{std::move(command),        *callback,       *error,
+  return InvokeRequest{std::move(command),        callback,        error,
                        std::move(origin).value(), std::move(body), headers,
                        std::string(*key.text)};
 }

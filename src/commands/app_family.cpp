@@ -5,6 +5,7 @@
 #include "commands/command_arguments.h"
 #include "commands/control_reply.h"
 #include "commands/rgba_image.h"
+#include "commands/theme_argument.h"
 #include "support/fatal.h"
 
 namespace pavo {
@@ -65,12 +66,13 @@ AppFamily::AppFamily(PlatformFacts platform, std::shared_ptr<const AppContext> c
     }
     const RgbaImageView& icon = context_->default_window_icon;
     const auto bytes = icon.bytes();
-    auto image = RgbaImage::Make(static_cast<std::uint32_t>(icon.width),
+    auto added = RgbaImage::Make(static_cast<std::uint32_t>(icon.width),
                                  static_cast<std::uint32_t>(icon.height),
-                                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
-    if (!image) return invocation.responder.Respond(InvokeResponse::Error(image.error()));
-    invocation.responder.Respond(
-        InvokeResponse::Json(resources_->Add(invocation.webview->label(), std::move(*image))));
+                                 std::vector<std::uint8_t>(bytes.begin(), bytes.end()))
+                     .transform([&](std::shared_ptr<const RgbaImage> image) -> nlohmann::json {
+                       return resources_->Add(invocation.webview->label(), std::move(image));
+                     });
+    invocation.responder.Respond(InvokeResponse::Of(added));
   });
   Define("app_hide",
          [this](Invocation& invocation) { ChangeEveryWindow(invocation, WindowAction::kHide); });
@@ -78,18 +80,9 @@ AppFamily::AppFamily(PlatformFacts platform, std::shared_ptr<const AppContext> c
          [this](Invocation& invocation) { ChangeEveryWindow(invocation, WindowAction::kShow); });
   Define("set_app_theme", [this](Invocation& invocation) {
     CommandArguments args(invocation.command, invocation.payload);
-    auto name = args.OptionalString("theme");
-    if (!name) return invocation.responder.Respond(InvokeResponse::Error(name.error()));
-    std::optional<Theme> theme;
-    if (*name == "light") {
-      theme = Theme::kLight;
-    } else if (*name == "dark") {
-      theme = Theme::kDark;
-    } else if (name->has_value()) {
-      return invocation.responder.Respond(InvokeResponse::Error(
-          args.Error("theme", "unknown theme `" + **name + "`, expected light or dark")));
-    }
-    ChangeEveryWindow(invocation, SetWindowTheme{theme});
+    auto theme = ThemeArgument(args, "theme");
+    if (!theme) return invocation.responder.Respond(InvokeResponse::Error(theme.error()));
+    ChangeEveryWindow(invocation, SetWindowTheme{*theme});
   });
 }
 
@@ -97,7 +90,7 @@ void AppFamily::ChangeEveryWindow(Invocation& invocation, WindowChange change) {
   auto done = ReplyNullTo(invocation, UnavailableError(invocation.command));
   windows_->ListWindows([windows = windows_, change = std::move(change),
                          done](Result<std::vector<std::string>> labels) {
-    if (!labels) return done(Fail(labels.error()));
+    if (!labels) return done(labels.status());
     if (labels->empty()) return done({});
     auto gathering = std::make_shared<ReplyGathering>(labels->size(), done);
     for (const std::string& label : *labels) {

@@ -35,39 +35,38 @@ Result<const json*> CommandArguments::Field(std::string_view key, bool required)
 }
 
 Result<std::string> CommandArguments::String(std::string_view key) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  if (!(*field)->is_string()) return Fail(InvalidType(key, **field, "a string"));
-  return (*field)->get<std::string>();
+  return Field(key, true).and_then([&](const json* field) -> Result<std::string> {
+    if (!field->is_string()) return Fail(InvalidType(key, *field, "a string"));
+    return field->get<std::string>();
+  });
 }
 
 Result<std::optional<std::string>> CommandArguments::OptionalString(std::string_view key) const {
-  auto field = Field(key, false);
-  if (!field) return Fail(field.error());
-  if (*field == nullptr) return std::optional<std::string>();
-  if (!(*field)->is_string()) return Fail(InvalidType(key, **field, "a string"));
-  return std::optional<std::string>((*field)->get<std::string>());
+  return Field(key, false).and_then([&](const json* field) -> Result<std::optional<std::string>> {
+    if (field == nullptr) return std::optional<std::string>();
+    if (!field->is_string()) return Fail(InvalidType(key, *field, "a string"));
+    return std::optional<std::string>(field->get<std::string>());
+  });
 }
 
 Result<bool> CommandArguments::Bool(std::string_view key) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  if (!(*field)->is_boolean()) return Fail(InvalidType(key, **field, "a boolean"));
-  return (*field)->get<bool>();
+  return Field(key, true).and_then([&](const json* field) -> Result<bool> {
+    if (!field->is_boolean()) return Fail(InvalidType(key, *field, "a boolean"));
+    return field->get<bool>();
+  });
 }
 
 Result<double> CommandArguments::Number(std::string_view key) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  if (!(*field)->is_number()) return Fail(InvalidType(key, **field, "a number"));
-  return (*field)->get<double>();
+  return Field(key, true).and_then([&](const json* field) -> Result<double> {
+    if (!field->is_number()) return Fail(InvalidType(key, *field, "a number"));
+    return field->get<double>();
+  });
 }
 
 Result<std::int64_t> CommandArguments::Integer(std::string_view key, std::int64_t minimum,
                                                std::int64_t maximum) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  const json& value = **field;
+  PAVO_ASSIGN_OR_RETURN(const json* field, Field(key, true));
+  const json& value = *field;
   const std::string expected =
       "an integer from " + std::to_string(minimum) + " to " + std::to_string(maximum);
   if (!value.is_number_integer()) return Fail(InvalidType(key, value, expected));
@@ -83,9 +82,8 @@ Result<std::int64_t> CommandArguments::Integer(std::string_view key, std::int64_
 }
 
 Result<std::vector<std::string>> CommandArguments::Strings(std::string_view key) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  const json& value = **field;
+  PAVO_ASSIGN_OR_RETURN(const json* field, Field(key, true));
+  const json& value = *field;
   if (!value.is_array()) return Fail(InvalidType(key, value, "a sequence of strings"));
   std::vector<std::string> strings;
   for (const json& item : value) {
@@ -96,9 +94,8 @@ Result<std::vector<std::string>> CommandArguments::Strings(std::string_view key)
 }
 
 Result<std::vector<std::uint8_t>> CommandArguments::Bytes(std::string_view key) const {
-  auto field = Field(key, true);
-  if (!field) return Fail(field.error());
-  const json& value = **field;
+  PAVO_ASSIGN_OR_RETURN(const json* field, Field(key, true));
+  const json& value = *field;
   if (!value.is_array()) return Fail(InvalidType(key, value, "a sequence of bytes"));
   std::vector<std::uint8_t> bytes;
   bytes.reserve(value.size());

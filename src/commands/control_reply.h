@@ -50,25 +50,30 @@ inline WindowControl::Reply<void> ReplyNullTo(Invocation& invocation, std::strin
   return ReplyNullTo(std::move(invocation.responder), std::move(unavailable));
 }
 
+// The "label" argument, or `of_sender` read from the web view that sent the
+// command.
+inline Result<std::string> LabelArgumentOr(const Invocation& invocation,
+                                           const CommandArguments& args,
+                                           const std::string& (WebviewHandle::*of_sender)() const) {
+  return args.OptionalString("label").and_then(
+      [&](std::optional<std::string> label) -> Result<std::string> {
+        if (label) return std::move(*label);
+        if (!invocation.webview) return Fail("failed to acquire webview reference");
+        return ((*invocation.webview).*of_sender)();
+      });
+}
+
 // The window a command is about: its "label" argument, or the window of
 // the web view that sent it.
 inline Result<std::string> TargetWindowLabel(const Invocation& invocation,
                                              const CommandArguments& args) {
-  auto label = args.OptionalString("label");
-  if (!label) return Fail(label.error());
-  if (label->has_value()) return std::move(**label);
-  if (!invocation.webview) return Fail("failed to acquire webview reference");
-  return invocation.webview->window_label();
+  return LabelArgumentOr(invocation, args, &WebviewHandle::window_label);
 }
 
 // The web view a command is about: its "label" argument, or the sender.
 inline Result<std::string> TargetWebviewLabel(const Invocation& invocation,
                                               const CommandArguments& args) {
-  auto label = args.OptionalString("label");
-  if (!label) return Fail(label.error());
-  if (label->has_value()) return std::move(**label);
-  if (!invocation.webview) return Fail("failed to acquire webview reference");
-  return invocation.webview->label();
+  return LabelArgumentOr(invocation, args, &WebviewHandle::label);
 }
 
 }  // namespace pavo

@@ -36,26 +36,23 @@ class Arguments {
   }
 
   Result<std::string> EventName() const {
-    auto field = Field("event", true);
-    if (!field) return Fail(field.error());
-    if (!(*field)->is_string()) return Fail(InvalidType("event", **field, "a string"));
-    std::string name = (*field)->get<std::string>();
-    if (auto checked = CheckEventName(name, command_); !checked) return Fail(checked.error());
+    PAVO_ASSIGN_OR_RETURN(const json* field, Field("event", true));
+    if (!field->is_string()) return Fail(InvalidType("event", *field, "a string"));
+    std::string name = field->get<std::string>();
+    PAVO_RETURN_IF_ERROR(CheckEventName(name, command_));
     return name;
   }
 
   Result<EventTarget> Target() const {
-    auto field = Field("target", true);
-    if (!field) return Fail(field.error());
-    auto target = EventTargetFromJson(**field);
-    if (!target) return Fail(Error("target", target.error()));
-    return target;
+    return Field("target", true).and_then([&](const json* field) {
+      return EventTargetFromJson(*field).transform_error(
+          [&](const std::string& reason) { return Error("target", reason); });
+    });
   }
 
   Result<std::uint32_t> Uint32(std::string_view key) const {
-    auto field = Field(key, true);
-    if (!field) return Fail(field.error());
-    const json& value = **field;
+    PAVO_ASSIGN_OR_RETURN(const json* field, Field(key, true));
+    const json& value = *field;
     constexpr char kExpected[] = "an unsigned 32-bit integer";
     if (!value.is_number_integer()) return Fail(InvalidType(key, value, kExpected));
     // Values built in code may be signed even when not negative.
@@ -91,50 +88,38 @@ class Arguments {
   const json* object_;
 };
 
-InvokeResponse Failure(const std::string& message) { return InvokeResponse::Error(message); }
-
-InvokeResponse Listen(EventBus& events, WebviewHandle* webview, const InvokeBody& payload) {
+Result<json> Listen(EventBus& events, WebviewHandle* webview, const InvokeBody& payload) {
   Arguments args("listen", payload);
-  auto event = args.EventName();
-  if (!event) return Failure(event.error());
-  auto target = args.Target();
-  if (!target) return Failure(target.error());
-  auto handler = args.Uint32("handler");
-  if (!handler) return Failure(handler.error());
-  if (webview == nullptr) return Failure("failed to acquire webview reference");
-  return InvokeResponse::Json(events.Listen(*webview, *event, *target, *handler));
+  PAVO_ASSIGN_OR_RETURN(const std::string event, args.EventName());
+  PAVO_ASSIGN_OR_RETURN(const EventTarget target, args.Target());
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t handler, args.Uint32("handler"));
+  if (webview == nullptr) return Fail("failed to acquire webview reference");
+  return json(events.Listen(*webview, event, target, handler));
 }
 
-InvokeResponse Unlisten(EventBus& events, WebviewHandle* webview, const InvokeBody& payload) {
+Result<json> Unlisten(EventBus& events, WebviewHandle* webview, const InvokeBody& payload) {
   Arguments args("unlisten", payload);
-  auto event = args.EventName();
-  if (!event) return Failure(event.error());
-  auto id = args.Uint32("eventId");
-  if (!id) return Failure(id.error());
-  if (webview != nullptr) events.Unlisten(webview->label(), *event, *id);
-  return InvokeResponse::Json(nullptr);
+  PAVO_ASSIGN_OR_RETURN(const std::string event, args.EventName());
+  PAVO_ASSIGN_OR_RETURN(const std::uint32_t id, args.Uint32("eventId"));
+  if (webview != nullptr) events.Unlisten(webview->label(), event, id);
+  return json(nullptr);
 }
 
-InvokeResponse Emit(EventBus& events, WebviewHandle*, const InvokeBody& payload) {
+Result<json> Emit(EventBus& events, WebviewHandle*, const InvokeBody& payload) {
   Arguments args("emit", payload);
-  auto event = args.EventName();
-  if (!event) return Failure(event.error());
-  auto value = args.Payload();
-  if (!value) return Failure(value.error());
-  events.EmitToAll(*event, *value);
-  return InvokeResponse::Json(nullptr);
+  PAVO_ASSIGN_OR_RETURN(const std::string event, args.EventName());
+  PAVO_ASSIGN_OR_RETURN(const json* value, args.Payload());
+  events.EmitToAll(event, value);
+  return json(nullptr);
 }
 
-InvokeResponse EmitTo(EventBus& events, WebviewHandle*, const InvokeBody& payload) {
+Result<json> EmitTo(EventBus& events, WebviewHandle*, const InvokeBody& payload) {
   Arguments args("emit_to", payload);
-  auto target = args.Target();
-  if (!target) return Failure(target.error());
-  auto event = args.EventName();
-  if (!event) return Failure(event.error());
-  auto value = args.Payload();
-  if (!value) return Failure(value.error());
-  events.EmitTo(*target, *event, *value);
-  return InvokeResponse::Json(nullptr);
+  PAVO_ASSIGN_OR_RETURN(const EventTarget target, args.Target());
+  PAVO_ASSIGN_OR_RETURN(const std::string event, args.EventName());
+  PAVO_ASSIGN_OR_RETURN(const json* value, args.Payload());
+  events.EmitTo(target, event, value);
+  return json(nullptr);
 }
 
 }  // namespace
@@ -155,7 +140,7 @@ void EventFamily::RunAsTask(Invocation& invocation, Command command) {
   auto payload = std::make_shared<const InvokeBody>(std::move(invocation.payload));
   std::function<void()> task = [command, events = events_, webview = invocation.webview, responder,
                                 payload] {
-    responder->Respond(command(*events, webview.get(), *payload));
+    responder->Respond(InvokeResponse::Of(command(*events, webview.get(), *payload)));
   };
   if (tasks_ != nullptr) {
     tasks_->Post(std::move(task));

@@ -17,8 +17,8 @@ class EventFamily : public BuiltinFamily {
   EventFamily(PlatformFacts platform, std::shared_ptr<EventBus> events, TaskRunner* tasks);
 
  private:
-  using Command = InvokeResponse (*)(EventBus& events, WebviewHandle* webview,
-                                     const InvokeBody& payload);
+  using Command = Result<nlohmann::json> (*)(EventBus& events, WebviewHandle* webview,
+                                             const InvokeBody& payload);
   void RunAsTask(Invocation& invocation, Command command);
 
   std::shared_ptr<EventBus> events_;

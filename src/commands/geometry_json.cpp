@@ -41,12 +41,13 @@ Result<Pair> ReadPair(const CommandArguments& args, std::string_view key, const 
 
 Result<RequestedSize> ToSize(const CommandArguments& args, std::string_view key,
                              const json& value) {
-  auto pair = ReadPair(args, key, value, "width", "height");
-  if (!pair) return Fail(pair.error());
-  if (pair->first < 0 || pair->second < 0) {
-    return Fail(args.Error(key, "a size cannot be negative"));
-  }
-  return RequestedSize{pair->first, pair->second, pair->logical};
+  return ReadPair(args, key, value, "width", "height")
+      .and_then([&](const Pair& pair) -> Result<RequestedSize> {
+        if (pair.first < 0 || pair.second < 0) {
+          return Fail(args.Error(key, "a size cannot be negative"));
+        }
+        return RequestedSize{pair.first, pair.second, pair.logical};
+      });
 }
 
 }  // namespace

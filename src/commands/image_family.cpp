@@ -39,6 +39,10 @@ Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
   return bytes;
 }
 
+InvokeResponse Answer(Result<InvokeResponse> result) {
+  return result ? std::move(result).value() : InvokeResponse::Error(result.error());
+}
+
 }  // namespace
 
 ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> resources,
@@ -48,7 +52,7 @@ ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> 
 
   // Each command: read the arguments now, then make or find the image.
   auto define = [this](std::string_view command,
-                       std::function<InvokeResponse(const Invocation&, ResourceTable&)> run,
+                       std::function<Result<InvokeResponse>(const Invocation&, ResourceTable&)> run,
                        bool on_task) {
     Define(command, [this, run = std::move(run), on_task](Invocation& invocation) {
       if (!invocation.webview) {
@@ -56,80 +60,82 @@ ImageFamily::ImageFamily(PlatformFacts platform, std::shared_ptr<ResourceTable> 
             InvokeResponse::Error("failed to acquire webview reference"));
       }
       if (!on_task || tasks_ == nullptr) {
-        return invocation.responder.Respond(run(invocation, *resources_));
+        return invocation.responder.Respond(Answer(run(invocation, *resources_)));
       }
       auto taken = std::make_shared<Invocation>(std::move(invocation));
-      tasks_->Post(
-          [run, taken, table = resources_] { taken->responder.Respond(run(*taken, *table)); });
+      tasks_->Post([run, taken, table = resources_] {
+        taken->responder.Respond(Answer(run(*taken, *table)));
+      });
     });
   };
-  auto add = [](const Invocation& invocation, ResourceTable& table,
-                Result<std::shared_ptr<const RgbaImage>> image) {
-    if (!image) return InvokeResponse::Error(image.error());
-    return InvokeResponse::Json(table.Add(invocation.webview->label(), std::move(*image)));
+  // Adds the image to the sender's resources and answers its id.
+  auto add = [](const Invocation& invocation, ResourceTable& table) {
+    return [label = std::string(invocation.webview->label()),
+            resources = &table](std::shared_ptr<const RgbaImage> image) {
+      return InvokeResponse::Json(resources->Add(label, std::move(image)));
+    };
   };
+  auto decode = [](const std::vector<std::uint8_t>& bytes) { return Decode(bytes); };
   // The image `rid` of the sender.
-  auto find = [](const Invocation& invocation,
-                 ResourceTable& table) -> Result<std::shared_ptr<const RgbaImage>> {
+  auto find = [](const Invocation& invocation, ResourceTable& table) {
     CommandArguments args(invocation.command, invocation.payload);
-    auto rid = args.Integer("rid", 0, std::numeric_limits<ResourceId>::max());
-    if (!rid) return Fail(rid.error());
-    auto image = table.Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(*rid));
-    if (!image) return Fail("image resource " + std::to_string(*rid) + " not found");
-    return image;
+    return args.Integer("rid", 0, std::numeric_limits<ResourceId>::max())
+        .and_then([&](std::int64_t rid) -> Result<std::shared_ptr<const RgbaImage>> {
+          auto image =
+              table.Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(rid));
+          if (!image) return Fail("image resource " + std::to_string(rid) + " not found");
+          return image;
+        });
   };
 
   define(
       "new",
-      [add](const Invocation& invocation, ResourceTable& table) {
+      [add](const Invocation& invocation, ResourceTable& table) -> Result<InvokeResponse> {
         CommandArguments args(invocation.command, invocation.payload);
-        auto rgba = args.Bytes("rgba");
-        if (!rgba) return InvokeResponse::Error(rgba.error());
-        auto width = args.Integer("width", 0, std::numeric_limits<std::uint32_t>::max());
-        if (!width) return InvokeResponse::Error(width.error());
-        auto height = args.Integer("height", 0, std::numeric_limits<std::uint32_t>::max());
-        if (!height) return InvokeResponse::Error(height.error());
-        return add(invocation, table,
-                   RgbaImage::Make(static_cast<std::uint32_t>(*width),
-                                   static_cast<std::uint32_t>(*height), std::move(*rgba)));
+        PAVO_ASSIGN_OR_RETURN(std::vector<std::uint8_t> rgba, args.Bytes("rgba"));
+        PAVO_ASSIGN_OR_RETURN(const std::int64_t width,
+                              args.Integer("width", 0, std::numeric_limits<std::uint32_t>::max()));
+        PAVO_ASSIGN_OR_RETURN(const std::int64_t height,
+                              args.Integer("height", 0, std::numeric_limits<std::uint32_t>::max()));
+        return RgbaImage::Make(static_cast<std::uint32_t>(width),
+                               static_cast<std::uint32_t>(height), std::move(rgba))
+            .transform(add(invocation, table));
       },
       true);
   define(
       "from_bytes",
-      [add](const Invocation& invocation, ResourceTable& table) {
+      [add, decode](const Invocation& invocation, ResourceTable& table) {
         CommandArguments args(invocation.command, invocation.payload);
-        if (const auto* raw = args.raw_body()) return add(invocation, table, Decode(*raw));
-        auto bytes = args.Bytes("bytes");
-        if (!bytes) return InvokeResponse::Error(bytes.error());
-        return add(invocation, table, Decode(*bytes));
+        if (const auto* raw = args.raw_body())
+          return Decode(*raw).transform(add(invocation, table));
+        return args.Bytes("bytes").and_then(decode).transform(add(invocation, table));
       },
       true);
   define(
       "from_path",
-      [add](const Invocation& invocation, ResourceTable& table) {
+      [add, decode](const Invocation& invocation, ResourceTable& table) {
         CommandArguments args(invocation.command, invocation.payload);
-        auto path = args.String("path");
-        if (!path) return InvokeResponse::Error(path.error());
-        auto bytes = ReadImageFile(*path);
-        if (!bytes) return InvokeResponse::Error(bytes.error());
-        return add(invocation, table, Decode(*bytes));
+        return args.String("path")
+            .and_then(&ReadImageFile)
+            .and_then(decode)
+            .transform(add(invocation, table));
       },
       true);
   define(
       "rgba",
       [find](const Invocation& invocation, ResourceTable& table) {
-        auto image = find(invocation, table);
-        if (!image) return InvokeResponse::Error(image.error());
-        const auto pixels = (*image)->pixels();
-        return InvokeResponse::Bytes(RawBytes(pixels.begin(), pixels.end()));
+        return find(invocation, table).transform([](const std::shared_ptr<const RgbaImage>& image) {
+          const auto pixels = image->pixels();
+          return InvokeResponse::Bytes(RawBytes(pixels.begin(), pixels.end()));
+        });
       },
       false);
   define(
       "size",
       [find](const Invocation& invocation, ResourceTable& table) {
-        auto image = find(invocation, table);
-        if (!image) return InvokeResponse::Error(image.error());
-        return InvokeResponse::Json({{"width", (*image)->width()}, {"height", (*image)->height()}});
+        return find(invocation, table).transform([](const std::shared_ptr<const RgbaImage>& image) {
+          return InvokeResponse::Json({{"width", image->width()}, {"height", image->height()}});
+        });
       },
       false);
 }

@@ -8,48 +8,38 @@
 namespace pavo {
 namespace {
 
-using PathOperation = InvokeResponse (*)(PathStyle, const CommandArguments&);
-
-InvokeResponse Answer(const Result<std::string>& value) {
-  if (!value) return InvokeResponse::Error(value.error());
-  return InvokeResponse::Json(*value);
-}
+using nlohmann::json;
+using PathOperation = Result<json> (*)(PathStyle, const CommandArguments&);
 
 // Runs `operation` on the single "path" argument.
 template <std::string (*kOperation)(PathStyle, std::string_view)>
-InvokeResponse OnPath(PathStyle style, const CommandArguments& args) {
-  auto path = args.String("path");
-  if (!path) return InvokeResponse::Error(path.error());
-  return InvokeResponse::Json(kOperation(style, *path));
+Result<json> OnPath(PathStyle style, const CommandArguments& args) {
+  return args.String("path").transform(
+      [style](const std::string& path) -> json { return kOperation(style, path); });
 }
 
-InvokeResponse Resolve(PathStyle style, const CommandArguments& args) {
-  auto paths = args.Strings("paths");
-  if (!paths) return InvokeResponse::Error(paths.error());
+Result<json> Resolve(PathStyle style, const CommandArguments& args) {
+  PAVO_ASSIGN_OR_RETURN(const std::vector<std::string> paths, args.Strings("paths"));
   std::error_code error;
   const std::filesystem::path cwd = std::filesystem::current_path(error);
-  if (error) return InvokeResponse::Error("cannot read the current directory: " + error.message());
-  return InvokeResponse::Json(ResolvePath(style, *paths, cwd.string()));
+  if (error) return Fail("cannot read the current directory: " + error.message());
+  return json(ResolvePath(style, paths, cwd.string()));
 }
 
-InvokeResponse Join(PathStyle style, const CommandArguments& args) {
-  auto paths = args.Strings("paths");
-  if (!paths) return InvokeResponse::Error(paths.error());
-  return InvokeResponse::Json(JoinPaths(style, *paths));
+Result<json> Join(PathStyle style, const CommandArguments& args) {
+  return args.Strings("paths").transform(
+      [style](const std::vector<std::string>& paths) -> json { return JoinPaths(style, paths); });
 }
 
-InvokeResponse Basename(PathStyle style, const CommandArguments& args) {
-  auto path = args.String("path");
-  if (!path) return InvokeResponse::Error(path.error());
-  auto suffix = args.OptionalString("ext");
-  if (!suffix) return InvokeResponse::Error(suffix.error());
-  return InvokeResponse::Json(PathBasename(style, *path, suffix->value_or("")));
+Result<json> Basename(PathStyle style, const CommandArguments& args) {
+  PAVO_ASSIGN_OR_RETURN(const std::string path, args.String("path"));
+  PAVO_ASSIGN_OR_RETURN(const std::optional<std::string> suffix, args.OptionalString("ext"));
+  return json(PathBasename(style, path, suffix.value_or("")));
 }
 
-InvokeResponse IsAbsolute(PathStyle style, const CommandArguments& args) {
-  auto path = args.String("path");
-  if (!path) return InvokeResponse::Error(path.error());
-  return InvokeResponse::Json(IsAbsolutePath(style, *path));
+Result<json> IsAbsolute(PathStyle style, const CommandArguments& args) {
+  return args.String("path").transform(
+      [style](const std::string& path) -> json { return IsAbsolutePath(style, path); });
 }
 
 std::string Extname(PathStyle style, std::string_view path) { return PathExtname(style, path); }
@@ -63,8 +53,8 @@ PathFamily::PathFamily(PlatformFacts platform, KnownFolders folders, std::string
   const PathStyle style = PathStyleOf(this->platform());
   auto define = [&](std::string_view command, PathOperation operation) {
     Define(command, [style, operation](Invocation& invocation) {
-      invocation.responder.Respond(
-          operation(style, CommandArguments(invocation.command, invocation.payload)));
+      invocation.responder.Respond(InvokeResponse::Of(
+          operation(style, CommandArguments(invocation.command, invocation.payload))));
     });
   };
   define("resolve", &Resolve);
@@ -75,24 +65,22 @@ PathFamily::PathFamily(PlatformFacts platform, KnownFolders folders, std::string
   define("basename", &Basename);
   define("is_absolute", &IsAbsolute);
   Define("resolve_directory", [this](Invocation& invocation) {
-    invocation.responder.Respond(ResolveDirectory(invocation));
+    invocation.responder.Respond(InvokeResponse::Of(ResolveDirectory(invocation)));
   });
 }
 
-InvokeResponse PathFamily::ResolveDirectory(const Invocation& invocation) const {
+Result<json> PathFamily::ResolveDirectory(const Invocation& invocation) const {
   const PathStyle style = PathStyleOf(platform());
   CommandArguments args(invocation.command, invocation.payload);
-  auto number = args.Integer("directory", 1, 23);
-  if (!number) return InvokeResponse::Error(number.error());
-  auto sub_path = args.OptionalString("path");
-  if (!sub_path) return InvokeResponse::Error(sub_path.error());
-  const BaseDirectory directory = *BaseDirectoryFromNumber(*number);
-  auto base = ResolveBaseDirectory(directory, folders_, identifier_, style, platform().os_name);
-  if (!base || !sub_path->has_value()) return Answer(base);
-  if (IsAbsolutePath(style, **sub_path)) {
-    return InvokeResponse::Error(args.Error("path", "expected a relative path"));
-  }
-  return InvokeResponse::Json(JoinPaths(style, {*base, **sub_path}));
+  PAVO_ASSIGN_OR_RETURN(const std::int64_t number, args.Integer("directory", 1, 23));
+  PAVO_ASSIGN_OR_RETURN(const std::optional<std::string> sub_path, args.OptionalString("path"));
+  const BaseDirectory directory = *BaseDirectoryFromNumber(number);
+  PAVO_ASSIGN_OR_RETURN(
+      const std::string base,
+      ResolveBaseDirectory(directory, folders_, identifier_, style, platform().os_name));
+  if (!sub_path) return json(base);
+  if (IsAbsolutePath(style, *sub_path)) return Fail(args.Error("path", "expected a relative path"));
+  return json(JoinPaths(style, {base, *sub_path}));
 }
 
 }  // namespace pavo

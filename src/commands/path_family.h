@@ -17,7 +17,7 @@ class PathFamily : public BuiltinFamily {
   PathFamily(PlatformFacts platform, KnownFolders folders, std::string identifier);
 
  private:
-  InvokeResponse ResolveDirectory(const Invocation& invocation) const;
+  Result<nlohmann::json> ResolveDirectory(const Invocation& invocation) const;
 
   KnownFolders folders_;
   std::string identifier_;

@@ -12,15 +12,14 @@ ResourcesFamily::ResourcesFamily(PlatformFacts platform, std::shared_ptr<Resourc
   if (!resources_) Fatal("the resources family was made without a resource table");
   Define("close", [this](Invocation& invocation) {
     CommandArguments args(invocation.command, invocation.payload);
-    auto rid = args.Integer("rid", 0, std::numeric_limits<ResourceId>::max());
-    if (!rid) return invocation.responder.Respond(InvokeResponse::Error(rid.error()));
-    if (!invocation.webview) {
-      return invocation.responder.Respond(
-          InvokeResponse::Error("failed to acquire webview reference"));
-    }
-    auto closed = resources_->Close(invocation.webview->label(), static_cast<ResourceId>(*rid));
-    invocation.responder.Respond(closed ? InvokeResponse::Json(nullptr)
-                                        : InvokeResponse::Error(closed.error()));
+    auto close = [&]() -> Result<nlohmann::json> {
+      PAVO_ASSIGN_OR_RETURN(const std::int64_t rid,
+                            args.Integer("rid", 0, std::numeric_limits<ResourceId>::max()));
+      if (!invocation.webview) return Fail("failed to acquire webview reference");
+      return resources_->Close(invocation.webview->label(), static_cast<ResourceId>(rid))
+          .transform([] { return nlohmann::json(nullptr); });
+    };
+    invocation.responder.Respond(InvokeResponse::Of(close()));
   });
 }
 

@@ -8,7 +8,7 @@ namespace pavo {
 
 Result<std::shared_ptr<const RgbaImage>> RgbaImage::Make(std::uint32_t width, std::uint32_t height,
                                                          std::vector<std::uint8_t> pixels) {
-  if (auto checked = CheckImageSize(width, height); !checked) return Fail(checked.error());
+  PAVO_RETURN_IF_ERROR(CheckImageSize(width, height));
   const std::uint64_t expected = std::uint64_t{width} * height * 4;
   if (pixels.size() != expected) {
     return Fail("invalid RGBA data: " + std::to_string(pixels.size()) + " bytes for a " +

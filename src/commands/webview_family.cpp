@@ -12,9 +12,8 @@ namespace {
 using nlohmann::json;
 
 Result<Color> ColorArgument(const CommandArguments& args) {
-  auto field = args.Field("value", true);
-  if (!field) return Fail(field.error());
-  const json& value = **field;
+  PAVO_ASSIGN_OR_RETURN(const json* field, args.Field("value", true));
+  const json& value = *field;
   const char* expected = "an array of three or four bytes (red, green, blue, alpha)";
   if (!value.is_array() || value.size() < 3 || value.size() > 4) {
     return Fail(args.InvalidType("value", value, expected));
@@ -55,12 +54,12 @@ WebviewFamily::WebviewFamily(PlatformFacts platform, std::shared_ptr<WindowContr
   DefineAction("webview_hide", WebviewAction::kHide);
   DefineAction("webview_show", WebviewAction::kShow);
   DefineChange("set_webview_zoom", [](const CommandArguments& args) -> Result<WebviewChange> {
-    auto factor = args.Number("value");
-    if (!factor) return Fail(factor.error());
-    if (!(*factor > 0) || !std::isfinite(*factor)) {
-      return Fail(args.Error("value", "a zoom factor must be a positive number"));
-    }
-    return WebviewChange(SetWebviewZoom{*factor});
+    return args.Number("value").and_then([&](double factor) -> Result<WebviewChange> {
+      if (!(factor > 0) || !std::isfinite(factor)) {
+        return Fail(args.Error("value", "a zoom factor must be a positive number"));
+      }
+      return WebviewChange(SetWebviewZoom{factor});
+    });
   });
   DefineChange("set_webview_background_color",
                [](const CommandArguments& args) -> Result<WebviewChange> {

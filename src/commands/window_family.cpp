@@ -5,6 +5,7 @@
 
 #include "commands/control_reply.h"
 #include "commands/geometry_json.h"
+#include "commands/theme_argument.h"
 #include "support/fatal.h"
 
 namespace pavo {
@@ -27,15 +28,6 @@ Result<std::string> TextArgument(const CommandArguments& args, std::string_view 
   return args.String(key);
 }
 
-Result<std::optional<Theme>> ThemeArgument(const CommandArguments& args, std::string_view key) {
-  auto name = args.OptionalString(key);
-  if (!name) return Fail(name.error());
-  if (!name->has_value()) return std::optional<Theme>();
-  if (**name == "light") return std::optional<Theme>(Theme::kLight);
-  if (**name == "dark") return std::optional<Theme>(Theme::kDark);
-  return Fail(args.Error(key, "unknown theme `" + **name + "`, expected light or dark"));
-}
-
 Result<ResizeEdge> EdgeArgument(const CommandArguments& args, std::string_view key) {
   static const std::map<std::string, ResizeEdge, std::less<>> kEdges = {
       {"East", ResizeEdge::kEast},           {"North", ResizeEdge::kNorth},
@@ -43,13 +35,12 @@ Result<ResizeEdge> EdgeArgument(const CommandArguments& args, std::string_view k
       {"South", ResizeEdge::kSouth},         {"SouthEast", ResizeEdge::kSouthEast},
       {"SouthWest", ResizeEdge::kSouthWest}, {"West", ResizeEdge::kWest},
   };
-  auto name = args.String(key);
-  if (!name) return Fail(name.error());
-  auto edge = kEdges.find(*name);
-  if (edge == kEdges.end()) {
-    return Fail(args.Error(key, "unknown resize direction `" + *name + "`"));
-  }
-  return edge->second;
+  return args.String(key).and_then([&](const std::string& name) -> Result<ResizeEdge> {
+    auto edge = kEdges.find(name);
+    if (edge == kEdges.end())
+      return Fail(args.Error(key, "unknown resize direction `" + name + "`"));
+    return edge->second;
+  });
 }
 
 // A change that carries one argument, "value", as read by `read`.
@@ -120,11 +111,9 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
                      }));
   DefineMonitorQuery("monitor_from_point",
                      [](const CommandArguments& args) -> Result<MonitorAnswer> {
-                       auto x = args.Number("x");
-                       if (!x) return Fail(x.error());
-                       auto y = args.Number("y");
-                       if (!y) return Fail(y.error());
-                       return MonitorAnswer([x = *x, y = *y](const MonitorLayout& layout) {
+                       PAVO_ASSIGN_OR_RETURN(const double x, args.Number("x"));
+                       PAVO_ASSIGN_OR_RETURN(const double y, args.Number("y"));
+                       return MonitorAnswer([x, y](const MonitorLayout& layout) {
                          for (const Monitor& monitor : layout.monitors) {
                            if (Contains(monitor, x, y)) return Result<json>(ToJson(monitor));
                          }
@@ -166,13 +155,14 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
   DefineChange("request_user_attention",
                [](const Invocation&, const CommandArguments& args) -> Result<WindowChange> {
                  // "Critical" or "Informational" asks for attention; null stops asking.
-                 auto kind = args.OptionalString("value");
-                 if (!kind) return Fail(kind.error());
-                 if (!kind->has_value()) return WindowChange(WindowAction::kCancelUserAttention);
-                 if (**kind != "Critical" && **kind != "Informational") {
-                   return Fail(args.Error("value", "unknown attention type `" + **kind + "`"));
-                 }
-                 return WindowChange(WindowAction::kRequestUserAttention);
+                 return args.OptionalString("value").and_then(
+                     [&](const std::optional<std::string>& kind) -> Result<WindowChange> {
+                       if (!kind) return WindowChange(WindowAction::kCancelUserAttention);
+                       if (*kind != "Critical" && *kind != "Informational") {
+                         return Fail(args.Error("value", "unknown attention type `" + *kind + "`"));
+                       }
+                       return WindowChange(WindowAction::kRequestUserAttention);
+                     });
                });
   DefineChange("set_title", ChangeFrom<SetWindowTitle>(&TextArgument));
   DefineChange("set_size", ChangeFrom<SetWindowSize>(&SizeArgument));
@@ -185,12 +175,12 @@ WindowFamily::WindowFamily(PlatformFacts platform, std::shared_ptr<WindowControl
   DefineChange(
       "set_icon",
       [this](const Invocation& invocation, const CommandArguments& args) -> Result<WindowChange> {
-        auto rid = args.Integer("value", 0, std::numeric_limits<ResourceId>::max());
-        if (!rid) return Fail(rid.error());
+        PAVO_ASSIGN_OR_RETURN(const std::int64_t rid,
+                              args.Integer("value", 0, std::numeric_limits<ResourceId>::max()));
         if (!invocation.webview) return Fail("failed to acquire webview reference");
         auto image =
-            resources_->Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(*rid));
-        if (!image) return Fail("image resource " + std::to_string(*rid) + " not found");
+            resources_->Find<RgbaImage>(invocation.webview->label(), static_cast<ResourceId>(rid));
+        if (!image) return Fail("image resource " + std::to_string(rid) + " not found");
         return WindowChange(SetWindowIcon{std::move(image)});
       });
 }
@@ -219,10 +209,7 @@ void WindowFamily::DefineMonitorQuery(
     windows_->GetMonitors(*label,
                           ReplyTo<MonitorLayout>(invocation, UnavailableError(invocation.command),
                                                  [answer = *answer](const MonitorLayout& layout) {
-                                                   auto value = answer(layout);
-                                                   if (!value)
-                                                     return InvokeResponse::Error(value.error());
-                                                   return InvokeResponse::Json(*value);
+                                                   return InvokeResponse::Of(answer(layout));
                                                  }));
   });
 }
@@ -264,7 +251,7 @@ void WindowFamily::ToggleMaximizeIfAllowed(Invocation& invocation) {
   windows_->GetWindowState(*label, [windows = windows_, label = *label, responder,
                                     unavailable](Result<WindowState> state) {
     auto reply = ReplyNullTo(std::move(*responder), unavailable);
-    if (!state) return reply(Fail(state.error()));
+    if (!state) return reply(state.status());
     if (!state->resizable || !state->maximizable) return reply({});
     windows->ChangeWindow(label, WindowAction::kToggleMaximize, std::move(reply));
   });

@@ -4,6 +4,8 @@
 #include <set>
 #include <utility>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
@@ -49,7 +51,7 @@ Result<std::vector<std::string>> ReadUniqueStrings(const Json& object, std::stri
 
 bool IsCommandName(std::string_view name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    return IsAsciiLower(c) || IsAsciiDigit(c) || c == '_';
   });
 }
 
@@ -60,16 +62,12 @@ std::string PermissionSuffix(std::string_view command) {
 }
 
 Result<FamilyPermissions> ParseFamily(const Json& family, const std::string& where) {
-  if (auto fields = RequireExactFields(family, {"key", "commands", "default"}, where); !fields) {
-    return Fail(fields.error());
-  }
-  auto commands = ReadUniqueStrings(family, "commands", where);
-  if (!commands) return Fail(commands.error());
-  auto members = ReadUniqueStrings(family, "default", where);
-  if (!members) return Fail(members.error());
+  PAVO_RETURN_IF_ERROR(RequireExactFields(family, {"key", "commands", "default"}, where));
+  PAVO_ASSIGN_OR_RETURN(const auto commands, ReadUniqueStrings(family, "commands", where));
+  PAVO_ASSIGN_OR_RETURN(auto members, ReadUniqueStrings(family, "default", where));
 
   FamilyPermissions permissions;
-  for (const std::string& command : *commands) {
+  for (const std::string& command : commands) {
     if (!IsCommandName(command)) return Fail(where + ": bad command name " + Quoted(command));
     const std::string suffix = PermissionSuffix(command);
     PermissionRule allow{.identifier = "allow-" + suffix, .commands_allowed = {command}};
@@ -77,14 +75,14 @@ Result<FamilyPermissions> ParseFamily(const Json& family, const std::string& whe
     permissions.permissions.emplace(allow.identifier, std::move(allow));
     permissions.permissions.emplace(deny.identifier, std::move(deny));
   }
-  for (const std::string& member : *members) {
+  for (const std::string& member : members) {
     if (!permissions.permissions.contains(member)) {
       return Fail(where + ": default member " + Quoted(member) +
                   " is not a permission of the family");
     }
   }
   permissions.default_group = PermissionGroup{
-      .identifier = std::string(kDefaultGroup), .description = "", .members = *std::move(members)};
+      .identifier = std::string(kDefaultGroup), .description = "", .members = std::move(members)};
   return permissions;
 }
 
@@ -107,14 +105,12 @@ Result<CommandGrant> CommandGrant::Make(GrantContext context,
                                         std::optional<uint64_t> scope_id) {
   CommandGrant grant{.context = std::move(context), .scope_id = scope_id};
   for (std::string_view text : window_patterns) {
-    auto pattern = GlobPattern::Compile(text);
-    if (!pattern) return Fail(pattern.error());
-    grant.window_patterns.push_back(*std::move(pattern));
+    PAVO_ASSIGN_OR_RETURN(GlobPattern pattern, GlobPattern::Compile(text));
+    grant.window_patterns.push_back(std::move(pattern));
   }
   for (std::string_view text : webview_patterns) {
-    auto pattern = GlobPattern::Compile(text);
-    if (!pattern) return Fail(pattern.error());
-    grant.webview_patterns.push_back(*std::move(pattern));
+    PAVO_ASSIGN_OR_RETURN(GlobPattern pattern, GlobPattern::Compile(text));
+    grant.webview_patterns.push_back(std::move(pattern));
   }
   return grant;
 }
@@ -123,10 +119,8 @@ Result<PermissionSet::Definitions> PermissionSet::ParseDefinitions(
     std::string_view definitions_json) {
   const Json root = Json::parse(definitions_json, nullptr, /*allow_exceptions=*/false);
   if (root.is_discarded()) return Fail("permission definitions are not valid JSON");
-  if (auto fields = RequireExactFields(root, {"umbrella", "families"}, "permission definitions");
-      !fields) {
-    return Fail(fields.error());
-  }
+  PAVO_RETURN_IF_ERROR(
+      RequireExactFields(root, {"umbrella", "families"}, "permission definitions"));
 
   Definitions definitions;
   const Json& families = root.at("families");
@@ -137,28 +131,24 @@ Result<PermissionSet::Definitions> PermissionSet::ParseDefinitions(
     }
     const std::string key = family.at("key").get<std::string>();
     const std::string where = "permission family " + Quoted(key);
-    auto parsed = ParseFamily(family, where);
-    if (!parsed) return Fail(parsed.error());
-    if (!definitions.emplace(key, *std::move(parsed)).second) return Fail(where + " is repeated");
+    PAVO_ASSIGN_OR_RETURN(FamilyPermissions parsed, ParseFamily(family, where));
+    if (!definitions.emplace(key, std::move(parsed)).second) return Fail(where + " is repeated");
   }
 
   const Json& umbrella = root.at("umbrella");
   const std::string where = "permission umbrella";
-  if (auto fields = RequireExactFields(umbrella, {"key", "default"}, where); !fields) {
-    return Fail(fields.error());
-  }
+  PAVO_RETURN_IF_ERROR(RequireExactFields(umbrella, {"key", "default"}, where));
   if (!umbrella.at("key").is_string()) return Fail(where + " key is not text");
   const std::string umbrella_key = umbrella.at("key").get<std::string>();
-  auto members = ReadUniqueStrings(umbrella, "default", where);
-  if (!members) return Fail(members.error());
-  for (const std::string& member : *members) {
+  PAVO_ASSIGN_OR_RETURN(auto members, ReadUniqueStrings(umbrella, "default", where));
+  for (const std::string& member : members) {
     if (!NamesGroup(definitions, member)) {
       return Fail(where + ": member " + Quoted(member) + " names no group of a family");
     }
   }
   FamilyPermissions umbrella_family;
   umbrella_family.default_group = PermissionGroup{
-      .identifier = std::string(kDefaultGroup), .description = "", .members = *std::move(members)};
+      .identifier = std::string(kDefaultGroup), .description = "", .members = std::move(members)};
   if (!definitions.emplace(umbrella_key, std::move(umbrella_family)).second) {
     return Fail(where + " key " + Quoted(umbrella_key) + " is also a family key");
   }
@@ -167,12 +157,12 @@ Result<PermissionSet::Definitions> PermissionSet::ParseDefinitions(
 
 Result<PermissionSet> PermissionSet::LoadCompiled(std::string_view definitions_json,
                                                   UrlPatternMatcher url_matcher) {
-  auto definitions = ParseDefinitions(definitions_json);
-  if (!definitions) return Fail(definitions.error());
-  return Builder()
-      .SetDefinitions(*std::move(definitions))
-      .SetUrlPatternMatcher(std::move(url_matcher))
-      .Build();
+  return ParseDefinitions(definitions_json).transform([&](Definitions definitions) {
+    return Builder()
+        .SetDefinitions(std::move(definitions))
+        .SetUrlPatternMatcher(std::move(url_matcher))
+        .Build();
+  });
 }
 
 PermissionSet::PermissionSet(PermissionSet&& other) {

@@ -1,5 +1,7 @@
 #include "support/decimal.h"
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 
 std::optional<std::uint32_t> ParseUint32(std::string_view text) {
@@ -7,7 +9,7 @@ std::optional<std::uint32_t> ParseUint32(std::string_view text) {
   if (text.empty()) return std::nullopt;
   std::uint64_t value = 0;
   for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
+    if (!IsAsciiDigit(c)) return std::nullopt;
     value = value * 10 + static_cast<std::uint64_t>(c - '0');
     if (value > 0xFFFFFFFFu) return std::nullopt;
   }

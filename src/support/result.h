@@ -4,7 +4,11 @@
 //
 // Results chain: `read().and_then(check).transform(wrap)` runs each step on
 // the value and passes the first error through, so a sequence of fallible
-// steps needs no `if (!x) return Fail(x.error());` between them.
+// steps needs no `if (!x) return Fail(x.error());` between them. Where a
+// function reads several values that do not follow from one another, the
+// early-return helpers at the end say the same in one line a value:
+//   PAVO_ASSIGN_OR_RETURN(std::string name, args.String("name"));
+//   PAVO_RETURN_IF_ERROR(CheckEventName(name));
 #pragma once
 
 #include <functional>
@@ -89,6 +93,14 @@ class [[nodiscard]] Result {
     }
   }
 
+  // This result with `f(error text)` as its error text: an error said in
+  // the caller's terms.
+  template <typename F>
+  Result transform_error(F&& f) && {
+    if (ok()) return std::move(*this);
+    return Error{std::invoke(std::forward<F>(f), error())};
+  }
+
   // Just the outcome, without the value.
   Result<void> status() const;
 
@@ -140,3 +152,24 @@ Result<void> Result<T>::status() const {
 }
 
 }  // namespace pavo
+
+// The early-return helpers. Each evaluates `expression` (a Result) once; on
+// an error the enclosing function returns that error. The expression may
+// hold commas (a braced list).
+#define PAVO_RESULT_NAME_JOIN(a, b) a##b
+#define PAVO_RESULT_NAME(line) PAVO_RESULT_NAME_JOIN(pavo_result_, line)
+
+// Otherwise `declaration` (such as `auto value`) takes the value.
+#define PAVO_ASSIGN_OR_RETURN(declaration, ...) \
+  PAVO_ASSIGN_OR_RETURN_AS(PAVO_RESULT_NAME(__LINE__), declaration, __VA_ARGS__)
+#define PAVO_ASSIGN_OR_RETURN_AS(result, declaration, ...) \
+  auto result = (__VA_ARGS__);                             \
+  if (!result) return ::pavo::Error{result.error()};       \
+  declaration = std::move(result).value()
+
+// Otherwise the value, if any, is dropped.
+#define PAVO_RETURN_IF_ERROR(...)                       \
+  if (auto pavo_result = (__VA_ARGS__); !pavo_result) { \
+    return ::pavo::Error{pavo_result.error()};          \
+  }                                                     \
+  static_assert(true, "a semicolon after PAVO_RETURN_IF_ERROR(...)")

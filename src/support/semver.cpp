@@ -4,16 +4,16 @@
 #include <charconv>
 #include <tuple>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
 bool IsDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return IsAsciiDigit(c); });
 }
 
-bool IsIdentifierChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool IsIdentifierChar(char c) { return IsAsciiAlphanumeric(c) || c == '-'; }
 
 Result<std::uint64_t> ParseNumber(std::string_view s, std::string_view what) {
   if (!IsDigits(s)) return Fail(std::string(what) + " is not a number");
@@ -54,16 +54,14 @@ Result<SemanticVersion> SemanticVersion::Parse(std::string_view text) {
   std::string_view core = text;
   std::size_t plus = core.find('+');
   if (plus != std::string_view::npos) {
-    auto build = ParseIdentifiers(core.substr(plus + 1), false, "build metadata");
-    if (!build) return Fail(build.error());
-    v.build = std::move(build.value());
+    PAVO_ASSIGN_OR_RETURN(v.build,
+                          ParseIdentifiers(core.substr(plus + 1), false, "build metadata"));
     core = core.substr(0, plus);
   }
   std::size_t dash = core.find('-');
   if (dash != std::string_view::npos) {
-    auto pre = ParseIdentifiers(core.substr(dash + 1), true, "pre-release");
-    if (!pre) return Fail(pre.error());
-    v.pre_release = std::move(pre.value());
+    PAVO_ASSIGN_OR_RETURN(v.pre_release,
+                          ParseIdentifiers(core.substr(dash + 1), true, "pre-release"));
     core = core.substr(0, dash);
   }
   std::uint64_t* parts[] = {&v.major, &v.minor, &v.patch};
@@ -74,9 +72,7 @@ Result<SemanticVersion> SemanticVersion::Parse(std::string_view text) {
     if (last != (dot == std::string_view::npos)) {
       return Fail("a version has exactly three numbers separated by \".\"");
     }
-    auto number = ParseNumber(core.substr(0, dot), names[i]);
-    if (!number) return Fail(number.error());
-    *parts[i] = number.value();
+    PAVO_ASSIGN_OR_RETURN(*parts[i], ParseNumber(core.substr(0, dot), names[i]));
     core = last ? std::string_view() : core.substr(dot + 1);
   }
   return v;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "context/shell_config.h"
 #include "host/win32/file_drop.h"
 #include "host/win32/host.h"
 #include "message_pump.h"
@@ -12,14 +13,8 @@ namespace {
 
 using testing::PumpMessages;
 
-WindowSettings MainWindowSettings() {
-  WindowSettings settings;
-  settings.width = 1280;
-  settings.height = 832;
-  settings.min_width = 720;
-  settings.min_height = 560;
-  return settings;
-}
+// The product's main window. No web view opens here, so its start URL plays no part.
+WindowSettings MainWindowSettings() { return pavo::MainWindowSettings("about:blank"); }
 
 class RecordingDelegate : public HostDelegate {
  public:

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <gtest/gtest.h>
-
 #include "host/win32/theme.h"
 #include "host/win32/windows_build.h"
 

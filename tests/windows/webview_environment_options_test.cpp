@@ -2,8 +2,6 @@
 
 #include <objbase.h>
 
-#include <gtest/gtest.h>
-
 #include "host/win32/webview2/environment_options.h"
 #include "support/os/windows/wide_text.h"
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <gtest/gtest.h>
 
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/webview.h"

@@ -6,7 +6,6 @@
 #include <windows.h>
 #include <oleauto.h>
 
-#include <gtest/gtest.h>
 #include <string>
 
 #include "support/os/windows/com_object.h"

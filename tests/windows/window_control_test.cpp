@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <gtest/gtest.h>
 #include <optional>
 #include <thread>
 

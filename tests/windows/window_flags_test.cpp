@@ -2,17 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "context/shell_config.h"
+
 namespace pavo::win32 {
 namespace {
 
-WindowSettings MainWindowSettings() {
-  WindowSettings settings;
-  settings.width = 1280;
-  settings.height = 832;
-  settings.min_width = 720;
-  settings.min_height = 560;
-  return settings;
-}
+// The product's main window. No web view opens here, so its start URL plays no part.
+WindowSettings MainWindowSettings() { return pavo::MainWindowSettings("about:blank"); }
 
 TEST(WindowFlags, MainWindowStartsHiddenWithItsFrameAndTaskbarButton) {
   WindowFlags flags = InitialWindowFlags(MainWindowSettings());

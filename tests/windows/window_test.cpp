@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <gtest/gtest.h>
 #include <thread>
 
+#include "context/shell_config.h"
 #include "host/win32/window.h"
 #include "message_pump.h"
 
@@ -12,14 +12,8 @@ namespace {
 
 using testing::PumpMessages;
 
-WindowSettings MainWindowSettings() {
-  WindowSettings settings;
-  settings.width = 1280;
-  settings.height = 832;
-  settings.min_width = 720;
-  settings.min_height = 560;
-  return settings;
-}
+// The product's main window. No web view opens here, so its start URL plays no part.
+WindowSettings MainWindowSettings() { return pavo::MainWindowSettings("about:blank"); }
 
 PhysicalSize ClientSizeOf(HWND window) {
   RECT client{};

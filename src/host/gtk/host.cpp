@@ -52,10 +52,9 @@ Result<void> GtkHost::OpenWindow(const WindowSettings& settings, const RgbaImage
       settings, icon, desktop_theme_,
       [this](const WindowEvent& event) { return OnWindowEvent(event); });
   if (webview_environment_) {
-    auto webview =
-        GtkWebview::Create(*hosted.window, settings, webview_environment_, *web_contexts_);
-    if (!webview) return Fail(webview.error());  // the window goes with `hosted`
-    hosted.webview = std::move(webview.value());
+    // On an error the window goes with `hosted`.
+    PAVO_ASSIGN_OR_RETURN(hosted.webview, GtkWebview::Create(*hosted.window, settings,
+                                                             webview_environment_, *web_contexts_));
   }
   windows_.emplace(settings.label, std::move(hosted));
   return {};

@@ -173,9 +173,7 @@ Result<HttpRequest> ReadSchemeRequest(WebKitURISchemeRequest* request) {
   }
   if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
     GObjectPtr<GInputStream> owned(stream);
-    auto body = ReadAll(stream);
-    if (!body) return Fail(body.error());
-    converted.body = std::move(body.value());
+    PAVO_ASSIGN_OR_RETURN(converted.body, ReadAll(stream));
   }
   return converted;
 }

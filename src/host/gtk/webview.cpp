@@ -59,7 +59,7 @@ Result<std::unique_ptr<GtkWebview>> GtkWebview::Create(
     std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts) {
   auto webview =
       std::make_unique<GtkWebview>(Key(), window, settings.label, std::move(environment), contexts);
-  if (auto built = webview->Build(settings); !built) return Fail(built.error());
+  PAVO_RETURN_IF_ERROR(webview->Build(settings));
   return webview;
 }
 
@@ -80,8 +80,10 @@ GtkWebview::~GtkWebview() {
 Result<void> GtkWebview::Build(const WindowSettings& settings) {
   const WebviewEnvironment& environment = *environment_;
   const std::string start_url = StartUrl(settings.url);
-  auto parsed_start = Url::Parse(start_url);
-  if (!parsed_start) return Fail("invalid start URL `" + start_url + "`: " + parsed_start.error());
+  PAVO_ASSIGN_OR_RETURN(const Url parsed_start,
+                        Url::Parse(start_url).transform_error([&](auto reason) {
+                          return "invalid start URL `" + start_url + "`: " + reason;
+                        }));
   const std::string scheme = settings.use_https_scheme ? "https" : "http";
 
   // Scripts and the message handler are in place before the web view
@@ -110,10 +112,9 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
       "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
   handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
 
-  auto assets = std::make_shared<AssetRoute>(
-      AssetRoute{environment.tasks,
-                 LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start.value(), scheme),
-                                   environment.context, *environment.tasks)});
+  auto assets = std::make_shared<AssetRoute>(AssetRoute{
+      environment.tasks, LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start, scheme),
+                                           environment.context, *environment.tasks)});
   std::map<std::string, SchemeHandler> handlers;
   handlers[kLocalAssetScheme] = [assets](HttpRequest request, HttpResponder respond) {
     assets->handler.Handle(std::move(request), std::move(respond));

@@ -140,10 +140,9 @@ Result<void> Do(GtkShellWindow& shell, WindowAction action) {
     case WindowAction::kRequestClose: gtk_window_close(window); return {};
     case WindowAction::kDestroy: shell.Destroy(); return {};
     case WindowAction::kStartDragging: {
-      auto pointer = PressedPointer(window);
-      if (!pointer) return Fail(pointer.error());
-      gtk_window_begin_move_drag(window, 1, pointer->first, pointer->second, GDK_CURRENT_TIME);
-      return {};
+      return PressedPointer(window).transform([&](std::pair<int, int> pointer) {
+        gtk_window_begin_move_drag(window, 1, pointer.first, pointer.second, GDK_CURRENT_TIME);
+      });
     }
     case WindowAction::kRequestUserAttention: gtk_window_set_urgency_hint(window, TRUE); return {};
     case WindowAction::kCancelUserAttention: gtk_window_set_urgency_hint(window, FALSE); return {};
@@ -241,11 +240,10 @@ Result<void> Apply(GtkShellWindow& shell, const WindowChange& change) {
     }
     Result<void> operator()(const SetWindowIcon& set) { return SetIcon(window, *set.icon); }
     Result<void> operator()(const StartResizeDragging& set) {
-      auto pointer = PressedPointer(window);
-      if (!pointer) return Fail(pointer.error());
-      gtk_window_begin_resize_drag(window, EdgeOf(set.edge), 1, pointer->first, pointer->second,
-                                   GDK_CURRENT_TIME);
-      return {};
+      return PressedPointer(window).transform([&](std::pair<int, int> pointer) {
+        gtk_window_begin_resize_drag(window, EdgeOf(set.edge), 1, pointer.first, pointer.second,
+                                     GDK_CURRENT_TIME);
+      });
     }
     Result<void> operator()(const SetCursorPosition& set) {
       GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window));

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "support/brotli/tables.h"
+#include "support/text/ascii.h"
 
 namespace pavo {
 namespace {
@@ -332,7 +333,7 @@ std::uint32_t LiteralContext(std::uint32_t mode, std::uint8_t p1, std::uint8_t p
 std::size_t Ferment(std::span<std::uint8_t> word, std::size_t position) {
   std::uint8_t& first = word[position];
   if (first < 192) {
-    if (first >= 'a' && first <= 'z') first ^= 32;
+    if (IsAsciiLower(first)) first ^= 32;
     return 1;
   }
   if (first < 224) {

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "support/image/image_size.h"
+#include "support/text/ascii.h"
 #include "support/zlib/checksum.h"
 #include "support/zlib/inflate.h"
 
@@ -86,8 +87,7 @@ Result<Header> ParseHeader(std::span<const std::uint8_t> data) {
     default: break;
   }
   if (!valid) return Fail("invalid PNG colour type and bit depth");
-  if (auto size = CheckImageSize(header.width, header.height); !size) return Fail(size.error());
-  return header;
+  return CheckImageSize(header.width, header.height).transform([&] { return header; });
 }
 
 // The rows of each pass of the image: all of it, or the seven passes of an
@@ -150,9 +150,7 @@ Result<PngLayout> ReadChunks(std::span<const std::uint8_t> bytes) {
     if (first != (type == "IHDR")) return Fail("a PNG image must begin with its header");
     first = false;
     if (type == "IHDR") {
-      auto header = ParseHeader(data);
-      if (!header) return Fail(header.error());
-      layout.header = *header;
+      PAVO_ASSIGN_OR_RETURN(layout.header, ParseHeader(data));
     } else if (type == "PLTE") {
       if (data.empty() || data.size() % 3 != 0 || data.size() > 3 * 256 ||
           layout.palette_entries != 0) {
@@ -161,12 +159,12 @@ Result<PngLayout> ReadChunks(std::span<const std::uint8_t> bytes) {
       layout.palette_entries = data.size() / 3;
       layout.palette_offset = start;
     } else if (type == "tRNS") {
-      if (auto checked = CheckTransparency(layout, data); !checked) return Fail(checked.error());
+      PAVO_RETURN_IF_ERROR(CheckTransparency(layout, data));
     } else if (type == "IDAT") {
       layout.compressed.insert(layout.compressed.end(), data.begin(), data.end());
     } else if (type == "IEND") {
       return layout;
-    } else if (type[0] >= 'A' && type[0] <= 'Z') {
+    } else if (IsAsciiUpper(type[0])) {
       return Fail("unsupported critical PNG chunk " + std::string(type));
     }
   }
@@ -180,13 +178,15 @@ Result<void> CheckImageData(const PngLayout& layout) {
   for (const Pass& pass : PassesOf(header)) {
     expected += std::size_t{pass.height} * (1 + header.RowBytes(pass.width));
   }
-  auto raw = InflateZlib(layout.compressed, expected);
-  if (!raw) return Fail("invalid PNG image data: " + raw.error());
-  if (raw->size() != expected) return Fail("invalid PNG image data: too little data");
+  PAVO_ASSIGN_OR_RETURN(const std::vector<std::uint8_t> raw,
+                        InflateZlib(layout.compressed, expected).transform_error([](auto reason) {
+                          return "invalid PNG image data: " + reason;
+                        }));
+  if (raw.size() != expected) return Fail("invalid PNG image data: too little data");
   std::size_t offset = 0;
   for (const Pass& pass : PassesOf(header)) {
     for (std::uint32_t y = 0; y < pass.height; ++y) {
-      const int filter = (*raw)[offset];
+      const int filter = raw[offset];
       if (filter > 4) return Fail("invalid PNG row filter " + std::to_string(filter));
       offset += 1 + header.RowBytes(pass.width);
     }
@@ -263,18 +263,17 @@ bool LooksLikePng(std::span<const std::uint8_t> bytes) {
 
 Result<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes) {
   if (!LooksLikePng(bytes)) return Fail("not a PNG image");
-  auto layout = ReadChunks(bytes);
-  if (!layout) return Fail(layout.error());
-  if (layout->header.colour == kIndexed && layout->palette_entries == 0) {
+  PAVO_ASSIGN_OR_RETURN(const PngLayout layout, ReadChunks(bytes));
+  if (layout.header.colour == kIndexed && layout.palette_entries == 0) {
     return Fail("a PNG palette image without a palette");
   }
-  if (auto checked = CheckImageData(*layout); !checked) return Fail(checked.error());
-  if (layout->header.colour != kIndexed || layout->palette_entries == 256) {
-    return DecodeWithLibrary(bytes, layout->header);
+  PAVO_RETURN_IF_ERROR(CheckImageData(layout));
+  if (layout.header.colour != kIndexed || layout.palette_entries == 256) {
+    return DecodeWithLibrary(bytes, layout.header);
   }
 
-  const PaddedPalette padded = PadPalette(bytes, *layout);
-  auto image = DecodeWithLibrary(padded.png, layout->header);
+  const PaddedPalette padded = PadPalette(bytes, layout);
+  auto image = DecodeWithLibrary(padded.png, layout.header);
   if (!image) return image;
   for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
     if (std::equal(padded.filler.begin(), padded.filler.end(), image->rgba.begin() + i) &&

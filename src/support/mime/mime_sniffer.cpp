@@ -4,6 +4,8 @@
 #include <array>
 #include <string_view>
 
+#include "support/text/ascii.h"
+
 namespace pavo {
 namespace {
 
@@ -266,14 +268,12 @@ constexpr std::array<std::string_view, 17> kHtmlOpeners = {
     "<!--",
 };
 
-bool IsLetter(uint8_t b) { return (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z'); }
-
 bool HasOpenerAt(Bytes data, size_t at, std::string_view opener) {
   if (data.size() - at <= opener.size()) return false;  // needs the terminator too
   for (size_t i = 0; i < opener.size(); ++i) {
     const uint8_t b = data[at + i];
     const auto expected = static_cast<uint8_t>(opener[i]);
-    if (IsLetter(expected) ? (b & 0xDF) != expected : b != expected) return false;
+    if (IsAsciiAlpha(expected) ? (b & 0xDF) != expected : b != expected) return false;
   }
   const uint8_t terminator = data[at + opener.size()];
   return terminator == ' ' || terminator == '>';

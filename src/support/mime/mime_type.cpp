@@ -7,15 +7,6 @@
 namespace pavo {
 namespace {
 
-bool IsHttpWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-bool IsTokenCodePoint(char c) {
-  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-    return true;
-  }
-  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
-}
-
 // Tab, space through "~", and U+0080..U+00FF (one byte each here).
 bool IsQuotedStringCodePoint(char c) {
   const auto b = static_cast<unsigned char>(c);
@@ -23,7 +14,8 @@ bool IsQuotedStringCodePoint(char c) {
 }
 
 bool IsToken(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), IsTokenCodePoint);
+  return !s.empty() &&
+         std::all_of(s.begin(), s.end(), [](char c) { return IsHttpTokenCodePoint(c); });
 }
 
 bool IsQuotedStringText(std::string_view s) {
@@ -35,10 +27,7 @@ std::string_view TrimTrailingWhitespace(std::string_view s) {
   return s;
 }
 
-std::string_view TrimWhitespace(std::string_view s) {
-  while (!s.empty() && IsHttpWhitespace(s.front())) s.remove_prefix(1);
-  return TrimTrailingWhitespace(s);
-}
+std::string_view TrimWhitespace(std::string_view s) { return TrimAscii(s, IsHttpWhitespace); }
 
 // Reads up to (not including) the first of `stops`, advancing `pos`.
 std::string_view CollectUntil(std::string_view s, size_t& pos, std::string_view stops) {

@@ -403,7 +403,7 @@ std::optional<std::u32string> PunycodeDecode(std::string_view input) {
       if (in >= input.size()) return std::nullopt;
       const int c = ToAsciiLower(static_cast<unsigned char>(input[in++]));
       uint32_t digit;
-      if (c >= 'a' && c <= 'z') {
+      if (IsAsciiLower(c)) {
         digit = c - 'a';
       } else if (IsAsciiDigit(c)) {
         digit = c - '0' + 26;
@@ -521,7 +521,7 @@ std::optional<HostKind> ParseHost(std::string_view input, bool not_special, std:
     for (char c : input) {
       if (IsForbiddenHostCodePoint(static_cast<unsigned char>(c))) return std::nullopt;
     }
-    AppendEncoded(out, input, kC0ControlSet);
+    AppendPercentEncoded(out, input, PercentEncodeSet::kC0Control);
     return input.empty() ? HostKind::kEmpty : HostKind::kOpaque;
   }
   std::string decoded;

@@ -7,6 +7,13 @@
 
 namespace pavo {
 
+std::string PercentEncode(std::string_view text, PercentEncodeSet set) {
+  std::string out;
+  out.reserve(text.size());
+  AppendPercentEncoded(out, text, set);
+  return out;
+}
+
 std::string PercentDecode(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -32,20 +39,14 @@ std::string PercentDecodeToUtf8(std::string_view text) {
 }
 
 std::string EncodeUriComponent(std::string_view text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
     const auto b = static_cast<uint8_t>(c);
-    const bool unreserved = (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') ||
-                            (b >= '0' && b <= '9') || b == '-' || b == '_' || b == '.' ||
-                            b == '!' || b == '~' || b == '*' || b == '\'' || b == '(' || b == ')';
-    if (unreserved) {
+    if (IsAsciiAlphanumeric(b) || std::string_view("-_.!~*'()").find(c) != std::string_view::npos) {
       out.push_back(c);
     } else {
-      out.push_back('%');
-      out.push_back(kHex[b >> 4]);
-      out.push_back(kHex[b & 0xF]);
+      percent_encoding_detail::AppendEscape(out, b);
     }
   }
   return out;

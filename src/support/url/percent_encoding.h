@@ -1,8 +1,11 @@
-// Percent-decoding and UTF-8 repair as the web platform does them, plus the
+// Percent-encoding and -decoding as the web platform does them, plus the
 // URI-component encoding pages use to put a command or a file path into a
-// URL. Used by the URL parser, the invoke endpoint and the asset protocol.
+// URL. Used by the URL parser, URL Pattern's canonicalisation, the invoke
+// endpoint and the asset protocol.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -10,6 +13,67 @@
 #include "support/text/utf8.h"
 
 namespace pavo {
+
+// The bytes each URL component writes as "%XX". Every set holds the C0
+// controls and all bytes above "~"; the fragment and query sets add a few
+// characters each, and each set after them holds the one before.
+enum class PercentEncodeSet : std::uint8_t {
+  kC0Control = 1 << 0,
+  kFragment = 1 << 1,
+  kQuery = 1 << 2,
+  kSpecialQuery = 1 << 3,
+  kPath = 1 << 4,
+  kUserinfo = 1 << 5,
+};
+
+namespace percent_encoding_detail {
+
+constexpr std::uint8_t Bits(PercentEncodeSet set) { return static_cast<std::uint8_t>(set); }
+
+constexpr std::array<std::uint8_t, 256> MakeEncodeTable() {
+  using enum PercentEncodeSet;
+  std::array<std::uint8_t, 256> table{};
+  auto add = [&table](std::string_view chars, std::uint8_t sets) {
+    for (char c : chars) table[static_cast<std::uint8_t>(c)] |= sets;
+  };
+  constexpr std::uint8_t kAll = Bits(kC0Control) | Bits(kFragment) | Bits(kQuery) |
+                                Bits(kSpecialQuery) | Bits(kPath) | Bits(kUserinfo);
+  for (int c = 0; c < 0x20; ++c) table[c] = kAll;
+  for (int c = 0x7F; c < 0x100; ++c) table[c] = kAll;
+  add(" \"<>`", Bits(kFragment));
+  add(" \"#<>", Bits(kQuery) | Bits(kSpecialQuery) | Bits(kPath) | Bits(kUserinfo));
+  add("'", Bits(kSpecialQuery));
+  add("?^`{}", Bits(kPath) | Bits(kUserinfo));
+  add("/:;=@[\\]|", Bits(kUserinfo));
+  return table;
+}
+inline constexpr std::array<std::uint8_t, 256> kEncodeTable = MakeEncodeTable();
+
+inline void AppendEscape(std::string& out, std::uint8_t byte) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  out.push_back('%');
+  out.push_back(kHex[byte >> 4]);
+  out.push_back(kHex[byte & 0xF]);
+}
+
+}  // namespace percent_encoding_detail
+
+// Appends `byte`, as "%XX" (uppercase hex) when `set` holds it. Inline: the
+// URL parser calls it for every byte it reads.
+inline void AppendPercentEncoded(std::string& out, std::uint8_t byte, PercentEncodeSet set) {
+  using namespace percent_encoding_detail;
+  if (kEncodeTable[byte] & Bits(set)) {
+    AppendEscape(out, byte);
+  } else {
+    out.push_back(static_cast<char>(byte));
+  }
+}
+
+inline void AppendPercentEncoded(std::string& out, std::string_view text, PercentEncodeSet set) {
+  for (char c : text) AppendPercentEncoded(out, static_cast<std::uint8_t>(c), set);
+}
+
+std::string PercentEncode(std::string_view text, PercentEncodeSet set);
 
 // Decodes every "%XX" (two hex digits) into its byte. A "%" that is not
 // followed by two hex digits stays as it is. The result may be any bytes.

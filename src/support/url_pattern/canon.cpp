@@ -3,59 +3,11 @@
 #include <vector>
 
 #include "support/text/ascii.h"
+#include "support/url/percent_encoding.h"
 #include "support/url/url.h"
 
 namespace pavo::url_pattern_internal {
 namespace {
-
-// The URL Standard's percent-encode sets, each a superset of the C0-control
-// set (controls and everything above "~").
-enum class EncodeSet { kC0Control, kFragment, kQuery, kPath, kUserinfo };
-
-bool InEncodeSet(unsigned char b, EncodeSet set) {
-  if (b < 0x20 || b > 0x7E) return true;
-  switch (set) {
-    case EncodeSet::kC0Control: return false;
-    case EncodeSet::kFragment: return b == ' ' || b == '"' || b == '<' || b == '>' || b == '`';
-    case EncodeSet::kUserinfo:
-      switch (b) {
-        case '/':
-        case ':':
-        case ';':
-        case '=':
-        case '@':
-        case '[':
-        case '\\':
-        case ']':
-        case '|': return true;
-        default: break;
-      }
-      [[fallthrough]];
-    case EncodeSet::kPath:
-      if (b == '?' || b == '^' || b == '`' || b == '{' || b == '}') return true;
-      [[fallthrough]];
-    case EncodeSet::kQuery: return b == ' ' || b == '"' || b == '#' || b == '<' || b == '>';
-  }
-  return false;
-}
-
-void AppendEncoded(unsigned char b, EncodeSet set, std::string& out) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  if (InEncodeSet(b, set)) {
-    out.push_back('%');
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0xF]);
-  } else {
-    out.push_back(static_cast<char>(b));
-  }
-}
-
-std::string Encode(std::string_view text, EncodeSet set) {
-  std::string out;
-  out.reserve(text.size());
-  for (char c : text) AppendEncoded(static_cast<unsigned char>(c), set, out);
-  return out;
-}
 
 // The URL parser drops every tab and newline before it reads anything.
 std::string WithoutTabsAndNewlines(std::string_view text) {
@@ -83,11 +35,11 @@ Result<std::string> CanonicalizeProtocol(std::string_view value) {
 }
 
 Result<std::string> CanonicalizeUsername(std::string_view value) {
-  return Encode(value, EncodeSet::kUserinfo);
+  return PercentEncode(value, PercentEncodeSet::kUserinfo);
 }
 
 Result<std::string> CanonicalizePassword(std::string_view value) {
-  return Encode(value, EncodeSet::kUserinfo);
+  return PercentEncode(value, PercentEncodeSet::kUserinfo);
 }
 
 Result<std::string> CanonicalizeHostname(std::string_view value) {
@@ -122,7 +74,7 @@ Result<std::string> CanonicalizeIpv6Hostname(std::string_view value) {
     if (!IsAsciiHexDigit(c) && c != '[' && c != ']' && c != ':') {
       return Fail("invalid IPv6 hostname '" + std::string(value) + "'");
     }
-    result.push_back((c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c);
+    result.push_back(ToAsciiLower(c));
   }
   return result;
 }
@@ -134,7 +86,7 @@ Result<std::string> CanonicalizePort(std::string_view value,
   const std::string stripped = WithoutTabsAndNewlines(value);
   uint32_t port = 0;
   size_t digits = 0;
-  for (; digits < stripped.size() && stripped[digits] >= '0' && stripped[digits] <= '9'; ++digits) {
+  for (; digits < stripped.size() && IsAsciiDigit(stripped[digits]); ++digits) {
     port = port * 10 + static_cast<uint32_t>(stripped[digits] - '0');
     if (port > 65535) return Fail("port out of range '" + std::string(value) + "'");
   }
@@ -170,7 +122,7 @@ Result<std::string> CanonicalizePathname(std::string_view value) {
       }
       buffer.clear();
     } else {
-      AppendEncoded(static_cast<unsigned char>(input[i]), EncodeSet::kPath, buffer);
+      AppendPercentEncoded(buffer, static_cast<unsigned char>(input[i]), PercentEncodeSet::kPath);
     }
   }
   std::string result;
@@ -180,15 +132,15 @@ Result<std::string> CanonicalizePathname(std::string_view value) {
 }
 
 Result<std::string> CanonicalizeOpaquePathname(std::string_view value) {
-  return Encode(WithoutTabsAndNewlines(value), EncodeSet::kC0Control);
+  return PercentEncode(WithoutTabsAndNewlines(value), PercentEncodeSet::kC0Control);
 }
 
 Result<std::string> CanonicalizeSearch(std::string_view value) {
-  return Encode(WithoutTabsAndNewlines(value), EncodeSet::kQuery);
+  return PercentEncode(WithoutTabsAndNewlines(value), PercentEncodeSet::kQuery);
 }
 
 Result<std::string> CanonicalizeHash(std::string_view value) {
-  return Encode(WithoutTabsAndNewlines(value), EncodeSet::kFragment);
+  return PercentEncode(WithoutTabsAndNewlines(value), PercentEncodeSet::kFragment);
 }
 
 }  // namespace pavo::url_pattern_internal

@@ -8,15 +8,13 @@ namespace pavo::url_pattern_internal {
 Result<UrlPatternComponent> UrlPatternComponent::Compile(std::string_view input,
                                                          EncodingCallback encode,
                                                          const PatternOptions& options) {
-  Result<std::vector<Part>> parts = ParsePatternString(input, options, encode);
-  if (!parts.ok()) return Error{parts.error()};
-  GeneratedRegExp generated = GenerateRegularExpression(*parts, options);
-  Result<PatternRegExp> regexp = PatternRegExp::Compile(generated.source, options.ignore_case);
-  if (!regexp.ok()) return Error{regexp.error()};
-  const bool has_regexp_groups = std::any_of(parts->begin(), parts->end(), [](const Part& part) {
-    return part.type == PartType::kRegexp;
-  });
-  return UrlPatternComponent(GeneratePatternString(*parts, options), std::move(regexp.value()),
+  PAVO_ASSIGN_OR_RETURN(const std::vector<Part> parts, ParsePatternString(input, options, encode));
+  GeneratedRegExp generated = GenerateRegularExpression(parts, options);
+  PAVO_ASSIGN_OR_RETURN(PatternRegExp regexp,
+                        PatternRegExp::Compile(generated.source, options.ignore_case));
+  const bool has_regexp_groups = std::any_of(
+      parts.begin(), parts.end(), [](const Part& part) { return part.type == PartType::kRegexp; });
+  return UrlPatternComponent(GeneratePatternString(parts, options), std::move(regexp),
                              std::move(generated.names), has_regexp_groups);
 }
 

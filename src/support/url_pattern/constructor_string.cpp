@@ -72,7 +72,7 @@ class ConstructorStringParser {
           continue;
         }
       }
-      if (Result<void> stepped = Step(); !stepped.ok()) return Error{stepped.error()};
+      PAVO_RETURN_IF_ERROR(Step());
       token_index_ += token_increment_;
     }
     if (result_.hostname && !result_.port) result_.port = "";
@@ -248,11 +248,11 @@ class ConstructorStringParser {
   }
 
   Result<void> ComputeProtocolMatchesSpecialScheme() {
-    Result<UrlPatternComponent> protocol = UrlPatternComponent::Compile(
-        MakeComponentString(), CanonicalizeProtocol, DefaultPatternOptions());
-    if (!protocol.ok()) return Error{protocol.error()};
-    if (MatchesSpecialScheme(*protocol)) protocol_matches_special_scheme_ = true;
-    return {};
+    return UrlPatternComponent::Compile(MakeComponentString(), CanonicalizeProtocol,
+                                        DefaultPatternOptions())
+        .transform([this](const UrlPatternComponent& protocol) {
+          if (MatchesSpecialScheme(protocol)) protocol_matches_special_scheme_ = true;
+        });
   }
 
   std::string_view input_;
@@ -270,9 +270,9 @@ class ConstructorStringParser {
 }  // namespace
 
 Result<UrlPatternInit> ParseConstructorString(std::string_view input) {
-  Result<std::vector<Token>> tokens = Tokenize(input, TokenizePolicy::kLenient);
-  if (!tokens.ok()) return Error{tokens.error()};
-  return ConstructorStringParser(input, std::move(tokens.value())).Run();
+  return Tokenize(input, TokenizePolicy::kLenient).and_then([&](std::vector<Token> tokens) {
+    return ConstructorStringParser(input, std::move(tokens)).Run();
+  });
 }
 
 }  // namespace pavo::url_pattern_internal

@@ -52,14 +52,10 @@ class PatternParser {
           pending_fixed_value_ += prefix;
           prefix.clear();
         }
-        if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok())
-          return Error{added.error()};
+        PAVO_RETURN_IF_ERROR(MaybeAddPartFromPendingFixedValue());
         const Token* modifier_token = TryConsumeModifier();
-        if (Result<void> added =
-                AddPart(prefix, name_token, regexp_or_wildcard_token, "", modifier_token);
-            !added.ok()) {
-          return Error{added.error()};
-        }
+        PAVO_RETURN_IF_ERROR(
+            AddPart(prefix, name_token, regexp_or_wildcard_token, "", modifier_token));
         continue;
       }
       const Token* fixed_token = char_token;
@@ -75,15 +71,11 @@ class PatternParser {
         const std::string suffix = ConsumeText();
         if (TryConsume(TokenType::kClose) == nullptr) return Fail("a '{' group is not closed");
         const Token* modifier_token = TryConsumeModifier();
-        if (Result<void> added =
-                AddPart(prefix, name_token, regexp_or_wildcard_token, suffix, modifier_token);
-            !added.ok()) {
-          return Error{added.error()};
-        }
+        PAVO_RETURN_IF_ERROR(
+            AddPart(prefix, name_token, regexp_or_wildcard_token, suffix, modifier_token));
         continue;
       }
-      if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok())
-        return Error{added.error()};
+      PAVO_RETURN_IF_ERROR(MaybeAddPartFromPendingFixedValue());
       if (TryConsume(TokenType::kEnd) == nullptr) {
         return Fail("unexpected '" + tokens_[index_].value + "' in pattern");
       }
@@ -122,12 +114,10 @@ class PatternParser {
 
   Result<void> MaybeAddPartFromPendingFixedValue() {
     if (pending_fixed_value_.empty()) return {};
-    Result<std::string> encoded = encode_(pending_fixed_value_);
-    if (!encoded.ok()) return Error{encoded.error()};
-    pending_fixed_value_.clear();
     Part part;
     part.type = PartType::kFixedText;
-    part.value = std::move(encoded.value());
+    PAVO_ASSIGN_OR_RETURN(part.value, encode_(pending_fixed_value_));
+    pending_fixed_value_.clear();
     parts_.push_back(std::move(part));
     return {};
   }
@@ -151,15 +141,13 @@ class PatternParser {
       pending_fixed_value_ += prefix;
       return {};
     }
-    if (Result<void> added = MaybeAddPartFromPendingFixedValue(); !added.ok()) return added;
+    PAVO_RETURN_IF_ERROR(MaybeAddPartFromPendingFixedValue());
     if (name_token == nullptr && regexp_or_wildcard_token == nullptr) {
       // "{text}?": fixed text with a modifier stands alone.
       if (prefix.empty()) return {};
-      Result<std::string> encoded = encode_(prefix);
-      if (!encoded.ok()) return Error{encoded.error()};
       Part part;
       part.type = PartType::kFixedText;
-      part.value = std::move(encoded.value());
+      PAVO_ASSIGN_OR_RETURN(part.value, encode_(prefix));
       part.modifier = modifier;
       parts_.push_back(std::move(part));
       return {};
@@ -192,17 +180,13 @@ class PatternParser {
       if (part.name == name) return Fail("duplicate group name '" + name + "'");
     }
 
-    Result<std::string> encoded_prefix = encode_(prefix);
-    if (!encoded_prefix.ok()) return Error{encoded_prefix.error()};
-    Result<std::string> encoded_suffix = encode_(suffix);
-    if (!encoded_suffix.ok()) return Error{encoded_suffix.error()};
     Part part;
+    PAVO_ASSIGN_OR_RETURN(part.prefix, encode_(prefix));
+    PAVO_ASSIGN_OR_RETURN(part.suffix, encode_(suffix));
     part.type = type;
     part.value = std::move(regexp_value);
     part.modifier = modifier;
     part.name = std::move(name);
-    part.prefix = std::move(encoded_prefix.value());
-    part.suffix = std::move(encoded_suffix.value());
     parts_.push_back(std::move(part));
     return {};
   }
@@ -225,9 +209,9 @@ PatternOptions PathnamePatternOptions() { return PatternOptions{"/", "/", false}
 
 Result<std::vector<Part>> ParsePatternString(std::string_view input, const PatternOptions& options,
                                              EncodingCallback encode) {
-  Result<std::vector<Token>> tokens = Tokenize(input, TokenizePolicy::kStrict);
-  if (!tokens.ok()) return Error{tokens.error()};
-  return PatternParser(std::move(tokens.value()), options, encode).Run();
+  return Tokenize(input, TokenizePolicy::kStrict).and_then([&](std::vector<Token> tokens) {
+    return PatternParser(std::move(tokens), options, encode).Run();
+  });
 }
 
 GeneratedRegExp GenerateRegularExpression(const std::vector<Part>& parts,

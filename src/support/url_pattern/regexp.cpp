@@ -10,15 +10,16 @@ namespace pavo::url_pattern_internal {
 
 Result<PatternRegExp> PatternRegExp::Compile(std::string_view source, bool ignore_case) {
   const DecodedText decoded = DecodeUtf8(source);
-  auto parsed = regexp::ParseRegExp(decoded.code_points, ignore_case);
-  if (!parsed) {
-    return Fail("invalid regular expression /" + std::string(source) + "/: " + parsed.error());
-  }
+  PAVO_ASSIGN_OR_RETURN(
+      auto parsed,
+      regexp::ParseRegExp(decoded.code_points, ignore_case).transform_error([&](auto e) {
+        return "invalid regular expression /" + std::string(source) + "/: " + e;
+      }));
   auto program = std::make_shared<RegExpProgram>();
-  program->group_count = parsed->group_count;
-  program->sets = std::move(parsed->sets);
+  program->group_count = parsed.group_count;
+  program->sets = std::move(parsed.sets);
   program->ignore_case = ignore_case;
-  if (!regexp::GenerateProgram(*parsed->root, *program)) {
+  if (!regexp::GenerateProgram(*parsed.root, *program)) {
     return Fail("regular expression too large: /" + std::string(source) + "/");
   }
   return PatternRegExp(std::move(program));

@@ -164,9 +164,9 @@ class Parser {
 
   // Reads a decimal number, saturating instead of overflowing.
   bool ParseDecimal(int* value) {
-    if (!(Peek() >= '0' && Peek() <= '9')) return false;
+    if (!IsAsciiDigit(Peek())) return false;
     int64_t n = 0;
-    while (Peek() >= '0' && Peek() <= '9') {
+    while (IsAsciiDigit(Peek())) {
       n = std::min<int64_t>(n * 10 + (Peek() - '0'), std::numeric_limits<int>::max());
       ++pos_;
     }
@@ -335,15 +335,13 @@ class Parser {
       case 'v': *value = 0x0B; return true;
       case 'c': {
         const char32_t letter = Peek();
-        if (!((letter >= 'a' && letter <= 'z') || (letter >= 'A' && letter <= 'Z'))) {
-          return Fail("invalid control escape");
-        }
+        if (!IsAsciiAlpha(letter)) return Fail("invalid control escape");
         ++pos_;
         *value = letter % 32;
         return true;
       }
       case '0':
-        if (Peek() >= '0' && Peek() <= '9') return Fail("invalid decimal escape");
+        if (IsAsciiDigit(Peek())) return Fail("invalid decimal escape");
         *value = 0;
         return true;
       case 'x': {

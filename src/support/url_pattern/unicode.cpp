@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/text/ascii.h"
+
 namespace pavo::url_pattern_internal {
 namespace {
 
@@ -289,13 +291,13 @@ bool InRanges(const CodePointRange (&ranges)[N], char32_t c) {
 
 bool IsIdentifierStart(char32_t c) {
   if (c < 0x80) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '$';
+    return IsAsciiAlpha(c) || c == '_' || c == '$';
   }
   return InRanges(kIdStart, c);
 }
 
 bool IsIdentifierPart(char32_t c) {
-  if (c < 0x80) return IsIdentifierStart(c) || (c >= '0' && c <= '9');
+  if (c < 0x80) return IsIdentifierStart(c) || IsAsciiDigit(c);
   return InRanges(kIdStart, c) || InRanges(kIdContinueOnly, c);
 }
 

@@ -123,33 +123,23 @@ Result<UrlPatternInit> ProcessInit(const UrlPatternInit& init, InitType type) {
   if (init.protocol) {
     std::string_view value = *init.protocol;
     if (!value.empty() && value.back() == ':') value.remove_suffix(1);
-    Result<std::string> processed = process(value, CanonicalizeProtocol);
-    if (!processed.ok()) return Error{processed.error()};
-    result.protocol = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.protocol, process(value, CanonicalizeProtocol));
   }
   if (init.username) {
-    Result<std::string> processed = process(*init.username, CanonicalizeUsername);
-    if (!processed.ok()) return Error{processed.error()};
-    result.username = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.username, process(*init.username, CanonicalizeUsername));
   }
   if (init.password) {
-    Result<std::string> processed = process(*init.password, CanonicalizePassword);
-    if (!processed.ok()) return Error{processed.error()};
-    result.password = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.password, process(*init.password, CanonicalizePassword));
   }
   if (init.hostname) {
-    Result<std::string> processed = process(*init.hostname, CanonicalizeHostname);
-    if (!processed.ok()) return Error{processed.error()};
-    result.hostname = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.hostname, process(*init.hostname, CanonicalizeHostname));
   }
   const std::string_view protocol = result.protocol ? std::string_view(*result.protocol) : "";
   if (init.port) {
     if (pattern) {
       result.port = *init.port;
     } else {
-      Result<std::string> processed = CanonicalizePort(*init.port, protocol);
-      if (!processed.ok()) return Error{processed.error()};
-      result.port = std::move(processed.value());
+      PAVO_ASSIGN_OR_RETURN(result.port, CanonicalizePort(*init.port, protocol));
     }
   }
   if (init.pathname) {
@@ -163,23 +153,18 @@ Result<UrlPatternInit> ProcessInit(const UrlPatternInit& init, InitType type) {
       if (slash != std::string::npos) pathname = base_path.substr(0, slash + 1) + pathname;
     }
     if (!pattern) {
-      Result<std::string> processed = (IsSpecialScheme(protocol) || protocol.empty())
+      PAVO_ASSIGN_OR_RETURN(pathname, (IsSpecialScheme(protocol) || protocol.empty())
                                           ? CanonicalizePathname(pathname)
-                                          : CanonicalizeOpaquePathname(pathname);
-      if (!processed.ok()) return Error{processed.error()};
-      pathname = std::move(processed.value());
+                                          : CanonicalizeOpaquePathname(pathname));
     }
     result.pathname = std::move(pathname);
   }
   if (init.search) {
-    Result<std::string> processed = process(WithoutPrefix(*init.search, '?'), CanonicalizeSearch);
-    if (!processed.ok()) return Error{processed.error()};
-    result.search = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.search,
+                          process(WithoutPrefix(*init.search, '?'), CanonicalizeSearch));
   }
   if (init.hash) {
-    Result<std::string> processed = process(WithoutPrefix(*init.hash, '#'), CanonicalizeHash);
-    if (!processed.ok()) return Error{processed.error()};
-    result.hash = std::move(processed.value());
+    PAVO_ASSIGN_OR_RETURN(result.hash, process(WithoutPrefix(*init.hash, '#'), CanonicalizeHash));
   }
   return result;
 }
@@ -202,9 +187,7 @@ UrlPatternInit RepairedInit(const UrlPatternInit& init) {
 
 Result<std::shared_ptr<const CompiledUrlPattern>> CompileInit(const UrlPatternInit& init,
                                                               const UrlPatternOptions& options) {
-  Result<UrlPatternInit> processed = ProcessInit(init, InitType::kPattern);
-  if (!processed.ok()) return Error{processed.error()};
-  UrlPatternInit& values = processed.value();
+  PAVO_ASSIGN_OR_RETURN(UrlPatternInit values, ProcessInit(init, InitType::kPattern));
   for (auto field : kInitFields) {
     if (!(values.*field)) values.*field = "*";
   }
@@ -220,11 +203,11 @@ Result<std::shared_ptr<const CompiledUrlPattern>> CompileInit(const UrlPatternIn
   };
   auto compiled = std::make_shared<CompiledUrlPattern>();
   auto compile = [&](const Step& step) -> Result<void> {
-    Result<UrlPatternComponent> component =
-        UrlPatternComponent::Compile(*(values.*kInitFields[step.index]), step.encode, step.options);
-    if (!component.ok()) return Error{component.error()};
-    compiled->components.push_back(std::move(component.value()));
-    return {};
+    return UrlPatternComponent::Compile(*(values.*kInitFields[step.index]), step.encode,
+                                        step.options)
+        .transform([&](UrlPatternComponent component) {
+          compiled->components.push_back(std::move(component));
+        });
   };
   const bool ipv6 = IsIpv6HostnamePattern(*values.hostname);
   for (const Step& step : {
@@ -235,7 +218,7 @@ Result<std::shared_ptr<const CompiledUrlPattern>> CompileInit(const UrlPatternIn
                 HostnamePatternOptions()},
            Step{kPort, CanonicalizePortPattern, DefaultPatternOptions()},
        }) {
-    if (Result<void> done = compile(step); !done.ok()) return Error{done.error()};
+    PAVO_RETURN_IF_ERROR(compile(step));
   }
   // The protocol decides whether the pathname is hierarchical ("/a/b") or
   // opaque ("text/plain,hi").
@@ -250,7 +233,7 @@ Result<std::shared_ptr<const CompiledUrlPattern>> CompileInit(const UrlPatternIn
            Step{kSearch, CanonicalizeSearch, other_options},
            Step{kHash, CanonicalizeHash, other_options},
        }) {
-    if (Result<void> done = compile(step); !done.ok()) return Error{done.error()};
+    PAVO_RETURN_IF_ERROR(compile(step));
   }
   return std::shared_ptr<const CompiledUrlPattern>(std::move(compiled));
 }
@@ -313,22 +296,21 @@ using url_pattern_internal::CompiledUrlPattern;
 Result<UrlPattern> UrlPattern::Compile(std::string_view pattern,
                                        std::optional<std::string_view> base_url,
                                        const UrlPatternOptions& options) {
-  Result<UrlPatternInit> init =
-      url_pattern_internal::ParseConstructorString(ReplaceInvalidUtf8(pattern));
-  if (!init.ok()) return Error{init.error()};
-  if (!base_url && !init->protocol) {
+  PAVO_ASSIGN_OR_RETURN(UrlPatternInit init,
+                        url_pattern_internal::ParseConstructorString(ReplaceInvalidUtf8(pattern)));
+  if (!base_url && !init.protocol) {
     return Fail("the relative URL pattern '" + std::string(pattern) + "' needs a base URL");
   }
-  if (base_url) init->base_url = std::string(*base_url);
-  return Compile(*init, options);
+  if (base_url) init.base_url = std::string(*base_url);
+  return Compile(init, options);
 }
 
 Result<UrlPattern> UrlPattern::Compile(const UrlPatternInit& init,
                                        const UrlPatternOptions& options) {
-  Result<std::shared_ptr<const CompiledUrlPattern>> compiled =
-      url_pattern_internal::CompileInit(url_pattern_internal::RepairedInit(init), options);
-  if (!compiled.ok()) return Error{compiled.error()};
-  return UrlPattern(std::move(compiled.value()));
+  return url_pattern_internal::CompileInit(url_pattern_internal::RepairedInit(init), options)
+      .transform([](std::shared_ptr<const CompiledUrlPattern> compiled) {
+        return UrlPattern(std::move(compiled));
+      });
 }
 
 bool UrlPattern::Test(std::string_view url, std::optional<std::string_view> base_url) const {

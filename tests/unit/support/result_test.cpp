@@ -58,5 +58,47 @@ TEST(Result, VoidResultsChainAndValuesDropToTheirStatus) {
   EXPECT_EQ(kept.and_then(&Halve).value(), 3);
 }
 
+TEST(Result, ErrorsCanBeSaidInTheCallersTerms) {
+  auto in_context = [](const std::string& reason) { return "reading the digit: " + reason; };
+  EXPECT_EQ(ParseDigit("4").transform_error(in_context).value(), 4);
+  EXPECT_EQ(ParseDigit("z").transform_error(in_context).error(),
+            "reading the digit: not a digit: z");
+}
+
+// Each line reads one value or returns the first error.
+Result<int> SumOfHalves(const std::string& a, const std::string& b, int* steps) {
+  PAVO_ASSIGN_OR_RETURN(const int first, ParseDigit(a).and_then(&Halve));
+  ++*steps;
+  PAVO_RETURN_IF_ERROR(ParseDigit(b));
+  ++*steps;
+  PAVO_ASSIGN_OR_RETURN(const int second, ParseDigit(b).and_then(&Halve));
+  ++*steps;
+  return first + second;
+}
+
+TEST(Result, EarlyReturnHelpersPassTheFirstErrorOn) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool ok;
+    std::string outcome;  // the sum as text, or the error
+    int steps;            // how many lines ran past their helper
+  };
+  const Case kCases[] = {
+      {"8", "4", true, "6", 3},
+      {"7", "4", false, "odd: 7", 0},
+      {"8", "x", false, "not a digit: x", 1},
+      {"8", "3", false, "odd: 3", 2},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.a) + "+" + c.b);
+    int steps = 0;
+    const Result<int> sum = SumOfHalves(c.a, c.b, &steps);
+    ASSERT_EQ(sum.ok(), c.ok);
+    EXPECT_EQ(c.ok ? std::to_string(*sum) : sum.error(), c.outcome);
+    EXPECT_EQ(steps, c.steps);
+  }
+}
+
 }  // namespace
 }  // namespace pavo
