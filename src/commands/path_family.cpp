@@ -1,9 +1,7 @@
 #include "commands/path_family.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "commands/command_arguments.h"
+#include "support/os/system.h"
 
 namespace pavo {
 namespace {
@@ -26,10 +24,9 @@ InvokeResponse OnPath(PathStyle style, const CommandArguments& args) {
 InvokeResponse Resolve(PathStyle style, const CommandArguments& args) {
   auto paths = args.Strings("paths");
   if (!paths) return InvokeResponse::Error(paths.error());
-  std::error_code error;
-  const std::filesystem::path cwd = std::filesystem::current_path(error);
-  if (error) return InvokeResponse::Error("cannot read the current directory: " + error.message());
-  return InvokeResponse::Json(ResolvePath(style, *paths, cwd.string()));
+  auto cwd = os::CurrentDirectory();
+  if (!cwd) return InvokeResponse::Error("cannot read the current directory: " + cwd.error());
+  return InvokeResponse::Json(ResolvePath(style, *paths, *cwd));
 }
 
 InvokeResponse Join(PathStyle style, const CommandArguments& args) {
