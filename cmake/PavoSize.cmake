@@ -3,10 +3,12 @@
 # in docs/windows-build.md ("Size").
 #
 # The page bridge (decoding, the permission gate, dispatch, answers), the
-# command families, JSON, URL parsing, pattern matching and the asset path
-# keep the build type's flags. Code that runs once at start-up, or only for
-# rare commands, is compiled for size: it is a large share of the program
-# and no request waits on it.
+# command families, the start-up sequence, JSON, URL parsing, pattern
+# matching and the asset path keep the build type's flags. Code that runs
+# once, or only for rare work (compiling URL patterns, reading the
+# configuration, decoding PNG images, the Win32 host's set-up and glue), is
+# compiled for size: it is a large share of the program and no request waits
+# on it.
 set(PAVO_PROGRAM_SIZE_LIMIT 2097152)
 set(PAVO_SIZE_LIMIT_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/PavoSizeLimit.cmake")
 
@@ -24,8 +26,6 @@ file(GLOB PAVO_COLD_CORE_SOURCES CONFIGURE_DEPENDS
      # Images: PNG decoding and its inflater, for the image commands only.
      "${CMAKE_CURRENT_SOURCE_DIR}/support/image/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/support/zlib/*.cpp"
-     "${CMAKE_CURRENT_SOURCE_DIR}/commands/image_family.cpp"
-     "${CMAKE_CURRENT_SOURCE_DIR}/commands/rgba_image.cpp"
      # Start-up: the configuration, the compiled permissions, versions.
      "${CMAKE_CURRENT_SOURCE_DIR}/context/app_context.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/context/shell_config.cpp"
@@ -33,13 +33,14 @@ file(GLOB PAVO_COLD_CORE_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/support/semver.cpp")
 
 # Compiles the cold parts of the program for size in the release build: the
-# sources above, the start-up sequence (pavo_app) and the Win32 host, whose
-# share of a request is a few calls into the runtime, which cost far more
-# than the host's own code.
+# sources above and the Win32 host, whose share of a request is a few calls
+# into the runtime, which cost far more than the host's own code. The
+# start-up sequence (pavo_app) is not among them: the linker takes the first
+# copy of each inline function it meets, and pavo_app comes first, so its
+# copies of the JSON and string helpers would be the ones the bridge runs.
 function(pavo_compile_cold_code_for_size)
   set(size_flags $<$<CONFIG:Release>:-Os>)
   set_source_files_properties(${PAVO_COLD_CORE_SOURCES} PROPERTIES COMPILE_OPTIONS "${size_flags}")
-  target_compile_options(pavo_app PRIVATE ${size_flags})
   target_compile_options(pavo_host_win32 PRIVATE ${size_flags})
 endfunction()
 
