@@ -1,8 +1,5 @@
 #include "commands/builtin_families.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "commands/app_family.h"
 #include "commands/event_family.h"
 #include "commands/image_family.h"
@@ -22,9 +19,7 @@ namespace {
 // resources.
 KnownFolders WithPortableFolders(KnownFolders folders) {
   if (!folders.count(BaseDirectory::kTemp)) {
-    std::error_code error;
-    auto temp = std::filesystem::temp_directory_path(error);
-    if (!error) folders.emplace(BaseDirectory::kTemp, temp.string());
+    if (auto temp = os::TemporaryDirectory()) folders.emplace(BaseDirectory::kTemp, *temp);
   }
   if (!folders.count(BaseDirectory::kResource)) {
     if (auto directory = os::ExecutableDirectory()) {

@@ -1,8 +1,9 @@
 #include "commands/image_family.h"
 
-#include <fstream>
+#include <cstdio>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 #include "commands/command_arguments.h"
 #include "commands/rgba_image.h"
@@ -24,16 +25,20 @@ Result<std::shared_ptr<const RgbaImage>> Decode(std::span<const std::uint8_t> by
   });
 }
 
+// C stdio rather than a file stream: streams link the locale machinery into
+// the program.
 Result<std::vector<std::uint8_t>> ReadImageFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return Fail("failed to open image file " + path);
-  const std::streamoff size = in.tellg();
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                       &std::fclose);
+  if (!file) return Fail("failed to open image file " + path);
+  if (std::fseek(file.get(), 0, SEEK_END) != 0) return Fail("failed to read image file " + path);
+  const long size = std::ftell(file.get());
   if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxImageFileBytes) {
     return Fail("image file " + path + " is too large");
   }
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) {
+  std::rewind(file.get());
+  if (std::fread(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) {
     return Fail("failed to read image file " + path);
   }
   return bytes;

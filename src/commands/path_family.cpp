@@ -1,9 +1,7 @@
 #include "commands/path_family.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "commands/command_arguments.h"
+#include "support/os/system.h"
 
 namespace pavo {
 namespace {
@@ -20,10 +18,11 @@ Result<json> OnPath(PathStyle style, const CommandArguments& args) {
 
 Result<json> Resolve(PathStyle style, const CommandArguments& args) {
   PAVO_ASSIGN_OR_RETURN(const std::vector<std::string> paths, args.Strings("paths"));
-  std::error_code error;
-  const std::filesystem::path cwd = std::filesystem::current_path(error);
-  if (error) return Fail("cannot read the current directory: " + error.message());
-  return json(ResolvePath(style, paths, cwd.string()));
+  PAVO_ASSIGN_OR_RETURN(const std::string cwd,
+                        os::CurrentDirectory().transform_error([](const std::string& error) {
+                          return "cannot read the current directory: " + error;
+                        }));
+  return json(ResolvePath(style, paths, cwd));
 }
 
 Result<json> Join(PathStyle style, const CommandArguments& args) {

@@ -38,4 +38,10 @@ std::optional<std::string> ExecutableDirectory();
 // Sets a variable of the process environment.
 Result<void> SetEnvVar(std::string_view name, std::string_view value);
 
+// The system's folder for temporary files, without a trailing separator,
+// when the system names one that exists.
+std::optional<std::string> TemporaryDirectory();
+// The process's current directory, in UTF-8.
+Result<std::string> CurrentDirectory();
+
 }  // namespace pavo::os
