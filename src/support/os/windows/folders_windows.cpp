@@ -6,22 +6,10 @@
 #include <string>
 
 #include "support/os/system.h"
+#include "support/os/windows/error_text.h"
+#include "support/os/windows/wide_text.h"
 
 namespace pavo::os {
-namespace {
-
-std::string Utf8(std::wstring_view wide) {
-  if (wide.empty()) return {};
-  const int length = static_cast<int>(wide.size());
-  int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide.data(), length, out.data(), size, nullptr, nullptr);
-  return out;
-}
-
-std::string SystemErrorText(DWORD code) { return "system error " + std::to_string(code); }
-
-}  // namespace
 
 std::optional<std::string> TemporaryDirectory() {
   std::wstring folder(MAX_PATH + 1, L'\0');
@@ -34,17 +22,17 @@ std::optional<std::string> TemporaryDirectory() {
   if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
     return std::nullopt;
   }
-  return Utf8(folder);
+  return win32::Narrow(folder);
 }
 
 Result<std::string> CurrentDirectory() {
   DWORD needed = GetCurrentDirectoryW(0, nullptr);
-  if (needed == 0) return Fail(SystemErrorText(GetLastError()));
+  if (needed == 0) return Fail(win32::SystemErrorText(GetLastError()));
   std::wstring folder(needed, L'\0');
   DWORD length = GetCurrentDirectoryW(needed, folder.data());
-  if (length == 0 || length >= needed) return Fail(SystemErrorText(GetLastError()));
+  if (length == 0 || length >= needed) return Fail(win32::SystemErrorText(GetLastError()));
   folder.resize(length);
-  return Utf8(folder);
+  return win32::Narrow(folder);
 }
 
 }  // namespace pavo::os
