@@ -99,13 +99,7 @@ void GtkShellWindow::Destroy() {
 
 void GtkShellWindow::OnDesktopThemeChanged() {
   if (configured_theme_) return;
-  Theme resolved = desktop_theme_.Current();
-  if (resolved == theme_) return;
-  theme_ = resolved;
-  ApplyPreferDark(theme_);
-  WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
-  event.theme = theme_;
-  on_event_(event);
+  ShowTheme(desktop_theme_.Current());
 }
 
 void GtkShellWindow::SetFullscreen(bool fullscreen) {
@@ -146,7 +140,10 @@ void GtkShellWindow::ApplySizeLimits() {
 void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
   if (destroyed_) return;
   configured_theme_ = theme;
-  const Theme resolved = ResolveTheme(configured_theme_, desktop_theme_);
+  ShowTheme(ResolveTheme(configured_theme_, desktop_theme_));
+}
+
+void GtkShellWindow::ShowTheme(Theme resolved) {
   if (resolved == theme_) return;
   theme_ = resolved;
   ApplyPreferDark(theme_);

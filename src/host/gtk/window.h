@@ -66,6 +66,8 @@ class GtkShellWindow {
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
 
   WindowEvent Event(WindowEvent::Kind kind) const;
+  // Shows `resolved` and reports the change when it differs from the current theme.
+  void ShowTheme(Theme resolved);
   void ApplyTheme();
   void ApplySizeLimits();
 
