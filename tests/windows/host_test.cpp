@@ -201,7 +201,7 @@ TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {
       host->DestroyWindow(event.window_label);
     };
     delegate.on_ready = [&] {
-      ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+      ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
       HWND window = host->FindNativeWindow("main")->handle();
       armed = true;
       c.cause(window);
@@ -221,7 +221,7 @@ TEST(Win32Host, TopLevelWindowIsAFileDropTarget) {
   FactoryLog log;
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
-  ASSERT_TRUE(host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
+  ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
   HWND window = host->FindNativeWindow("main")->handle();
   auto second =
       MakeFileDropTarget(window, [](WindowEvent::Kind, std::vector<std::string>, POINT) {});
@@ -233,7 +233,7 @@ TEST(Win32HostDeathTest, WindowThatCannotBeADropTargetIsFatal) {
       {
         FactoryLog log;
         auto host = MakeHost(log);
-        if (!host || !host->CreateWindow(MainWindowSettings(), DefaultWindowIcon()).ok()) return;
+        if (!host || !host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok()) return;
         // The host initialised OLE with its first window; with OLE and COM
         // taken away from the thread again, the next window's registration
         // fails.
@@ -245,7 +245,7 @@ TEST(Win32HostDeathTest, WindowThatCannotBeADropTargetIsFatal) {
         }
         WindowSettings other = MainWindowSettings();
         other.label = "other";
-        (void)host->CreateWindow(other, DefaultWindowIcon());
+        (void)host->OpenWindow(other, DefaultWindowIcon());
       },
       "cannot register the window as a drop target");
 }

@@ -463,7 +463,7 @@ class RuntimeWebviewTest : public ::testing::Test {
     settings.label = label;
     settings.width = 640;
     settings.height = 480;
-    auto created = host_->CreateWindow(settings, DefaultWindowIcon());
+    auto created = host_->OpenWindow(settings, DefaultWindowIcon());
     ASSERT_TRUE(created.ok()) << created.error();
     PumpMessages();
   }
