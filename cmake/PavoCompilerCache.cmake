@@ -19,9 +19,7 @@ endif()
 # The settings travel in the environment of each compiler call, so the
 # user's own ccache configuration (cache size, location) stays in charge.
 set(_pavo_ccache_launcher
-    env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}"
-    "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
-    "${PAVO_CCACHE_PROGRAM}")
+    env "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "${PAVO_CCACHE_PROGRAM}")
 set(CMAKE_C_COMPILER_LAUNCHER ${_pavo_ccache_launcher})
 set(CMAKE_CXX_COMPILER_LAUNCHER ${_pavo_ccache_launcher})
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")

@@ -15,10 +15,7 @@
 #include "bridge/command_family.h"
 #include "bridge/invoke_key.h"
 #include "context/permission_set.h"
-
-#ifndef PAVO_SOURCE_DIR
-#define PAVO_SOURCE_DIR "/work/main"
-#endif
+#include "source_tree.h"
 
 namespace pavo::bridge_test {
 
@@ -29,7 +26,7 @@ inline InvokeKey TestKey() {
 }
 
 inline std::shared_ptr<PermissionSet> CompiledPermissions() {
-  std::ifstream file(PAVO_SOURCE_DIR "/src/context/permissions.json", std::ios::binary);
+  std::ifstream file(SourceTreePath("src/context/permissions.json"), std::ios::binary);
   std::string data((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   auto set = PermissionSet::LoadCompiled(data);
   if (!set.ok()) {

@@ -8,10 +8,7 @@
 #include "commands/builtin_families.h"
 #include "commands/builtin_family.h"
 #include "context/permission_set.h"
-
-#ifndef PAVO_SOURCE_DIR
-#define PAVO_SOURCE_DIR "."
-#endif
+#include "source_tree.h"
 
 namespace pavo {
 namespace {
@@ -25,7 +22,7 @@ std::string CommandFromPermission(std::string identifier) {
 // A family accepts the commands its permissions define, less a few that
 // exist only for other kinds of application.
 TEST(BuiltinFamilies, AcceptExactlyTheirDefinedCommandsLessTheExceptions) {
-  std::ifstream in(PAVO_SOURCE_DIR "/src/context/permissions.json");
+  std::ifstream in(SourceTreePath("src/context/permissions.json"));
   std::string json((std::istreambuf_iterator<char>(in)), {});
   auto definitions = PermissionSet::ParseDefinitions(json);
   ASSERT_TRUE(definitions.ok()) << definitions.error();

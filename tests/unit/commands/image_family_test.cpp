@@ -8,10 +8,7 @@
 #include "commands/resources_family.h"
 #include "commands/rgba_image.h"
 #include "family_call.h"
-
-#ifndef PAVO_SOURCE_DIR
-#define PAVO_SOURCE_DIR "."
-#endif
+#include "source_tree.h"
 
 namespace pavo {
 namespace {
@@ -19,7 +16,7 @@ namespace {
 using commands_test::Call;
 using nlohmann::json;
 
-const std::string kIconPath = PAVO_SOURCE_DIR "/icons/32x32.png";
+const std::string kIconPath = SourceTreePath("icons/32x32.png");
 
 std::vector<std::uint8_t> IconBytes() {
   std::ifstream in(kIconPath, std::ios::binary);
@@ -114,8 +111,8 @@ TEST_F(ImageFamilyTest, RefusesWhatIsNotAnImage) {
        {{"bytes", {'G', 'I', 'F', '8', '9', 'a'}}},
        "unsupported image format: only PNG images can be decoded"},
       {"from_path",
-       {{"path", PAVO_SOURCE_DIR "/no/such/image.png"}},
-       "failed to open image file " PAVO_SOURCE_DIR "/no/such/image.png"},
+       {{"path", "/no/such/image.png"}},
+       "failed to open image file /no/such/image.png"},
       {"size",
        {{"rid", "1"}},
        "invalid args `rid` for command `size`: invalid type: string, expected an integer from 0 "

@@ -1,4 +1,5 @@
 #include "context/permission_set.h"
+#include "source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -8,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#ifndef PAVO_SOURCE_DIR
-#define PAVO_SOURCE_DIR "/work/main"
-#endif
-
 namespace pavo {
 namespace {
 
 std::string ReadDefinitionsFile() {
-  std::ifstream file(PAVO_SOURCE_DIR "/src/context/permissions.json", std::ios::binary);
+  std::ifstream file(SourceTreePath("src/context/permissions.json"), std::ios::binary);
   EXPECT_TRUE(file) << "cannot open permissions.json";
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

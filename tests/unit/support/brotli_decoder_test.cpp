@@ -21,6 +21,7 @@
 #include "support/brotli/tables.h"
 #include "support/embedded_file.h"
 #include "support/zlib/checksum.h"
+#include "source_tree.h"
 
 #if __has_include(<brotli/encode.h>)
 #include <brotli/encode.h>
@@ -406,7 +407,7 @@ TEST(BrotliDecoder, OutputLimitAndDictionarySize) {
 TEST(BrotliDecoder, CompiledPlaceholderPageDecodes) {
   std::optional<Bytes> page = AssetTable::Compiled().Get("/index.html");
   ASSERT_TRUE(page.has_value());
-  std::ifstream source(PAVO_SOURCE_DIR "/dist/index.html", std::ios::binary);
+  std::ifstream source(SourceTreePath("dist/index.html"), std::ios::binary);
   ASSERT_TRUE(source) << "cannot read dist/index.html";
   EXPECT_EQ(*page, Bytes(std::istreambuf_iterator<char>(source), {}));
 
@@ -527,7 +528,7 @@ Bytes Records() {
 }
 
 Bytes PlaceholderPage() {
-  std::ifstream source(PAVO_SOURCE_DIR "/dist/index.html", std::ios::binary);
+  std::ifstream source(SourceTreePath("dist/index.html"), std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(source), {});
 }
 

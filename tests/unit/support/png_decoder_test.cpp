@@ -9,10 +9,7 @@
 
 #include "context/default_icon.h"
 #include "support/zlib/inflate.h"
-
-#ifndef PAVO_SOURCE_DIR
-#define PAVO_SOURCE_DIR "."
-#endif
+#include "source_tree.h"
 
 namespace pavo {
 namespace {
@@ -272,7 +269,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path) {
 }
 
 TEST(PngDecoder, DecodesTheProductIconToTheDefaultWindowIcon) {
-  auto image = DecodePng(ReadFile(PAVO_SOURCE_DIR "/icons/32x32.png"));
+  auto image = DecodePng(ReadFile(SourceTreePath("icons/32x32.png")));
   ASSERT_TRUE(image.ok()) << image.error();
   const RgbaImageView& icon = DefaultWindowIcon();
   ASSERT_EQ(image->width, static_cast<std::uint32_t>(icon.width));
@@ -280,7 +277,7 @@ TEST(PngDecoder, DecodesTheProductIconToTheDefaultWindowIcon) {
   const auto& pixels = image->rgba;
   EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), icon.bytes().begin(), icon.bytes().end()));
 
-  auto large = DecodePng(ReadFile(PAVO_SOURCE_DIR "/icons/128x128@2x.png"));
+  auto large = DecodePng(ReadFile(SourceTreePath("icons/128x128@2x.png")));
   ASSERT_TRUE(large.ok()) << large.error();
   EXPECT_EQ(large->width, 256u);
 }

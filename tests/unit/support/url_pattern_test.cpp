@@ -26,6 +26,7 @@
 #include <nlohmann/json.hpp>
 
 #include "support/url/url.h"
+#include "source_tree.h"
 
 namespace pavo {
 namespace {
@@ -90,7 +91,7 @@ std::string WithoutLoneSurrogates(const std::string& text) {
 }
 
 std::optional<json> LoadConformanceData() {
-  std::ifstream file(std::string(PAVO_TESTDATA_DIR) + "/wpt/urlpatterntestdata.json");
+  std::ifstream file(TestDataPath("wpt/urlpatterntestdata.json"));
   if (!file) return std::nullopt;
   std::stringstream text;
   text << file.rdbuf();
@@ -327,7 +328,7 @@ bool IsPlainHttpPatternCase(const json& entry) {
 
 TEST(UrlPatternConformance, WebPlatformTestData) {
   const std::optional<json> data = LoadConformanceData();
-  ASSERT_TRUE(data) << "no conformance data in " << PAVO_TESTDATA_DIR << "/wpt";
+  ASSERT_TRUE(data) << "no conformance data in " << TestDataPath("wpt");
   size_t total = 0;
   size_t passed = 0;
   for (const json& entry : *data) {

@@ -1,4 +1,5 @@
 #include "support/url/url.h"
+#include "source_tree.h"
 
 #include <gtest/gtest.h>
 
@@ -79,7 +80,7 @@ std::string CheckCase(const nlohmann::json& c) {
 }
 
 TEST(UrlConformance, WebPlatformTestCases) {
-  const std::string path = std::string(PAVO_TESTDATA_DIR) + "/wpt/urltestdata.json";
+  const std::string path = TestDataPath("wpt/urltestdata.json");
   std::ifstream file(path);
   ASSERT_TRUE(file) << "conformance data not found at " << path;
   const nlohmann::json cases = nlohmann::json::parse(file);
