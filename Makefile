@@ -2,6 +2,8 @@
 #   make run     build and start Pavo desktop on the local stand-in of the hosted
 #                application, examples/hosted-app/ (under Xvfb when there is no display)
 #   make test    build everything and run every test suite
+#   make check   the inner loop: the Linux build and its unit suites, and the
+#                end-to-end suites of one area with AREA=bridge|window|pages|package
 #   make build   build the Linux program only: build/linux/pavo-desktop
 #   make build-windows   cross-build for Windows: build/windows/
 #   make package build the installers: build/dist/*.deb and *_x64-setup.exe
@@ -17,7 +19,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test build configure deps test-deps build-windows package bench fuzz clean page-deps format tsan
+.PHONY: run test check build configure deps test-deps build-windows package bench fuzz clean page-deps format tsan
 
 deps:
 	@scripts/install-deps
@@ -41,15 +43,23 @@ page-deps:
 
 FUZZ_SECONDS ?= 10
 
-test: test-deps page-deps configure
-	scripts/check-format
+# Each stage reports its time ("stage NAME: N s"); docs/testing.md keeps the figures.
+test: test-deps page-deps
+	scripts/timed format scripts/check-format
+	scripts/timed configure $(MAKE) --no-print-directory configure
+	scripts/timed build-linux cmake --build --preset $(PRESET) -j $(JOBS)
+	scripts/timed build-windows $(MAKE) --no-print-directory build-windows
+	scripts/timed package $(MAKE) --no-print-directory package
+	scripts/timed wine-suites scripts/with-display scripts/run-wine-tests build/windows
+	scripts/timed fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
+	scripts/timed tsan $(MAKE) --no-print-directory tsan
+	scripts/timed linux-suites scripts/with-display ctest --preset $(PRESET) -j $(JOBS)
+
+# The inner loop while working; `make test` stays the full gate.
+AREA ?=
+check: test-deps page-deps configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
-	$(MAKE) --no-print-directory build-windows
-	$(MAKE) --no-print-directory package
-	scripts/with-display scripts/run-wine-tests build/windows
-	$(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
-	$(MAKE) --no-print-directory tsan
-	scripts/with-display ctest --preset $(PRESET) -j $(JOBS)
+	scripts/with-display ctest --preset $(PRESET) -j $(JOBS) -L '^(unit$(if $(AREA),|$(AREA)))$$'
 
 # Configuring the Windows tree fetches Microsoft's WebView2 SDK with
 # `dotnet restore` when it is not in build/windows yet (docs/windows-build.md).
