@@ -245,6 +245,16 @@ TEST(Program, OpensThePavoWindowAndExitsWithZeroWhenClosed) {
   HWND window = WaitForWindow(process.dwProcessId, 60000);
   if (!window) TerminateProcess(process.hProcess, 1);
   ASSERT_NE(window, nullptr) << "no window titled Pavo appeared";
+  // The window is shown before its web view is made; the changes below are
+  // meant for a window that has one (the web view's last subscription).
+  bool made = false;
+  for (int waited = 0; waited < 600 && !made; ++waited) {
+    made = ReadWholeFile(log_path).find("webview.add_ContainsFullScreenElementChanged") !=
+           std::string::npos;
+    if (!made) Sleep(100);
+  }
+  if (!made) TerminateProcess(process.hProcess, 1);
+  ASSERT_TRUE(made) << "the web view was not made: " << ReadWholeFile(log_path);
 
   // Wine's display runs at 96 DPI, where the client area is exactly the
   // configured logical size in device pixels.

@@ -304,7 +304,7 @@ class StandinTest(unittest.TestCase):
 
     def test_environment_arguments_folder_and_options(self):
         entry = self.log[self.index("loader.entry *")]
-        self.assertRegex(entry, r"^loader\.entry check_running_instance=1 runtime_kind=1 "
+        self.assertRegex(entry, r"^loader\.entry check_running_instance=1 runtime_kind=0 "
                                 r"user_data_folder=C:\\users\\[^\\]+\\AppData\\Local\\app\.pavo\.desktop$")
         arguments = self.log[self.index("options.AdditionalBrowserArguments=*")].split("=", 1)[1]
         self.assertEqual(arguments, START_ARGUMENTS)

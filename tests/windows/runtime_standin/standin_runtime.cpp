@@ -1107,8 +1107,9 @@ bool CompletesLate() {
 }  // namespace pavo::standin
 
 // The library's entry. Microsoft's loader enters a runtime folder's library
-// here (under Wine it was seen to pass 1 and 1 for a folder named by the
-// caller); the stand-in logs what it gets and hands back its environment.
+// here (under Wine it was seen to pass 1 and 0 for an installed runtime, 1
+// and 1 for a folder named by the caller); the stand-in logs what it gets and
+// hands back its environment.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     BOOL check_running_instance, int runtime_kind, PCWSTR user_data_folder,
     ICoreWebView2EnvironmentOptions* options,
