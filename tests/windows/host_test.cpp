@@ -94,6 +94,8 @@ class FakeFactory : public WebviewFactory {
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
           PostQuitMessage(static_cast<int>(message.wParam));
+          // The notice's own loop ends with its button, not with the quit.
+          if (log_.no_runtime) break;
           return Fail("the message loop was asked to quit while the web view was being created");
         }
         TranslateMessage(&message);
