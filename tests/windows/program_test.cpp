@@ -224,11 +224,7 @@ std::string ReadWholeFile(const std::wstring& path) {
 TEST(Program, OpensThePavoWindowAndExitsWithZeroWhenClosed) {
   // The runtime stand-in fills the window (without a runtime the program
   // would stop at the missing-runtime notice) and logs what it is asked.
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring log_path =
-      std::wstring(temp) + L"pavo-program-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-  DeleteFileW(log_path.c_str());
+  const std::wstring log_path = testing::FreshStandinLog(L"pavo-program-test");
   SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path.c_str());
   testing::InstalledStandin standin(WindowsPath(PAVO_STANDIN_RUNTIME_DIR));
   ASSERT_TRUE(standin.registered());

@@ -25,6 +25,17 @@ inline std::wstring WindowsPath(const char* unix_path) {
   return length && length < MAX_PATH ? std::wstring(full, length) : wide;
 }
 
+// A log file for the stand-in in the temporary folder, named after `name`
+// and this process, removed if an earlier run left it.
+inline std::wstring FreshStandinLog(const wchar_t* name) {
+  wchar_t temp[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring path =
+      std::wstring(temp) + name + L"-" + std::to_wstring(GetCurrentProcessId()) + L".log";
+  DeleteFileW(path.c_str());
+  return path;
+}
+
 // Registers the stand-in's version folder for as long as it lives.
 class InstalledStandin {
  public:

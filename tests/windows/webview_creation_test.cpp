@@ -30,11 +30,7 @@ std::string ReadLog(const std::wstring& path) {
 TEST(Win32WebviewCreation, EnvironmentCompletedAfterTheWaitGaveUpIsReleased) {
   testing::InstalledStandin standin(testing::WindowsPath(PAVO_STANDIN_RUNTIME_DIR));
   ASSERT_TRUE(standin.registered());
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring log_path =
-      std::wstring(temp) + L"pavo-late-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-  DeleteFileW(log_path.c_str());
+  const std::wstring log_path = testing::FreshStandinLog(L"pavo-late");
   SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path.c_str());
   SetEnvironmentVariableW(L"PAVO_STANDIN_LATE_ENVIRONMENT", L"1");
 

@@ -430,11 +430,7 @@ class StandinFactory : public WebviewFactory {
 class RuntimeWebviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    log_path_ = std::wstring(temp) + L"pavo-window-control-" +
-                std::to_wstring(GetCurrentProcessId()) + L".log";
-    DeleteFileW(log_path_.c_str());
+    log_path_ = testing::FreshStandinLog(L"pavo-window-control");
     SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path_.c_str());
     ASSERT_TRUE(standin_.registered());
     auto created = Win32Host::Create(std::make_unique<StandinFactory>());
