@@ -49,6 +49,7 @@ void ApplyRuntimeInstallMode(const ShellConfig& config) {
 }  // namespace
 
 int RunApplication(const StartupOptions& options) {
+  InstallFatalHandlers();
   SetCurrentThreadName("main");
   InvokeKey key = InvokeKey::Generate();
   auto scripts = std::make_shared<const RunScripts>(RenderRunScripts(key, options.platform));

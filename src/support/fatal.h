@@ -41,4 +41,9 @@ std::string_view CurrentThreadName();
 // process at once through the platform's fail-fast service.
 [[noreturn]] void Fatal(std::string_view message, SourceLocation where = SourceLocation::Current());
 
+// Sends every other unexpected ending through Fatal as well: an exception
+// that nothing catches (std::terminate) and an allocation that cannot be
+// satisfied (the new handler). Installed once, first thing in the process.
+void InstallFatalHandlers();
+
 }  // namespace pavo

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 
 #include "context/shell_config.h"
@@ -50,6 +51,9 @@ struct FactoryLog {
   // meets the loop's quit (the last window went) and fails as the web view
   // host's pump does; otherwise the content is made after all.
   bool close_during_creation = false;
+  // No runtime: the content always fails, after the window was closed when
+  // `close_during_creation` (as while the missing-runtime notice is up).
+  bool no_runtime = false;
   bool window_shown_at_creation = false;
   std::vector<WindowEvent::Kind> content_events;
   bool content_gone = false;
@@ -76,6 +80,7 @@ class FakeFactory : public WebviewFactory {
  public:
   explicit FakeFactory(FactoryLog& log) : log_(log) {}
   void PrepareProcess() override { ++log_.prepared; }
+  bool runtime_present() const override { return !log_.no_runtime; }
   Result<std::unique_ptr<WindowContent>> CreateContent(
       Win32Window& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
@@ -89,12 +94,15 @@ class FakeFactory : public WebviewFactory {
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) {
           PostQuitMessage(static_cast<int>(message.wParam));
+          // The notice's own loop ends with its button, not with the quit.
+          if (log_.no_runtime) break;
           return Fail("the message loop was asked to quit while the web view was being created");
         }
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
     }
+    if (log_.no_runtime) return Fail("could not find the WebView2 runtime");
     return std::unique_ptr<WindowContent>(std::make_unique<FakeContent>(log_, handle));
   }
 
@@ -166,6 +174,24 @@ TEST(Win32Host, WindowClosedWhileItsContentIsMadeEndsTheRunWithZero) {
     EXPECT_EQ(host->Run(delegate), 0);
     EXPECT_TRUE(delegate.Saw(WindowEvent::Kind::kDestroyed));
   }
+}
+
+TEST(Win32Host, WindowClosedWhileTheMissingRuntimeNoticeIsUpStillFails) {
+  FactoryLog log;
+  auto host = MakeHost(log);
+  ASSERT_TRUE(host);
+  RecordingDelegate delegate;
+  std::optional<Result<void>> created;
+  delegate.on_ready = [&] {
+    log.no_runtime = true;
+    log.close_during_creation = true;
+    created = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
+  };
+  EXPECT_EQ(host->Run(delegate), 0);
+  ASSERT_TRUE(created.has_value());
+  ASSERT_FALSE(created->ok());
+  EXPECT_EQ(created->error(), "could not find the WebView2 runtime");
+  EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
 }
 
 TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/win32/unique_handle.h"
+#include "standin_registration.h"
 #include "support/os/windows/wide_text.h"
 
 #if !defined(PAVO_DESKTOP_EXE) || !defined(PAVO_STANDIN_RUNTIME_DIR)
@@ -17,14 +18,7 @@
 namespace pavo::win32 {
 namespace {
 
-// The build gives Unix paths; Wine maps the Unix root to a drive, and the
-// full path names that drive.
-std::wstring WindowsPath(const char* unix_path) {
-  std::wstring wide = Widen(unix_path);
-  wchar_t full[MAX_PATH] = {};
-  DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
-  return length && length < MAX_PATH ? std::wstring(full, length) : wide;
-}
+using testing::WindowsPath;
 
 std::wstring ProgramPath() { return WindowsPath(PAVO_DESKTOP_EXE); }
 
@@ -78,6 +72,10 @@ TEST_F(ProgramFileTest, IsAGuiProgramThatImportsOnlySystemLibraries) {
         << name << " is not a system library";
   }
   EXPECT_FALSE(imports.empty());
+}
+
+TEST_F(ProgramFileTest, MainThreadReservesOneMebibyteOfStack) {
+  EXPECT_EQ(Headers()->OptionalHeader.SizeOfStackReserve, ULONGLONG{1024 * 1024});
 }
 
 // The program's folder is what the installer packs: beside the program,
@@ -226,14 +224,10 @@ std::string ReadWholeFile(const std::wstring& path) {
 TEST(Program, OpensThePavoWindowAndExitsWithZeroWhenClosed) {
   // The runtime stand-in fills the window (without a runtime the program
   // would stop at the missing-runtime notice) and logs what it is asked.
-  wchar_t temp[MAX_PATH] = {};
-  GetTempPathW(MAX_PATH, temp);
-  const std::wstring log_path =
-      std::wstring(temp) + L"pavo-program-test-" + std::to_wstring(GetCurrentProcessId()) + L".log";
-  DeleteFileW(log_path.c_str());
+  const std::wstring log_path = testing::FreshStandinLog(L"pavo-program-test");
   SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path.c_str());
-  SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
-                          WindowsPath(PAVO_STANDIN_RUNTIME_DIR).c_str());
+  testing::InstalledStandin standin(WindowsPath(PAVO_STANDIN_RUNTIME_DIR));
+  ASSERT_TRUE(standin.registered());
   std::wstring path = ProgramPath();
   // Arguments are ignored.
   std::wstring command = L"\"" + path + L"\" --url https://x.test/ -h file.txt";
@@ -247,6 +241,16 @@ TEST(Program, OpensThePavoWindowAndExitsWithZeroWhenClosed) {
   HWND window = WaitForWindow(process.dwProcessId, 60000);
   if (!window) TerminateProcess(process.hProcess, 1);
   ASSERT_NE(window, nullptr) << "no window titled Pavo appeared";
+  // The window is shown before its web view is made; the changes below are
+  // meant for a window that has one (the web view's last subscription).
+  bool made = false;
+  for (int waited = 0; waited < 600 && !made; ++waited) {
+    made = ReadWholeFile(log_path).find("webview.add_ContainsFullScreenElementChanged") !=
+           std::string::npos;
+    if (!made) Sleep(100);
+  }
+  if (!made) TerminateProcess(process.hProcess, 1);
+  ASSERT_TRUE(made) << "the web view was not made: " << ReadWholeFile(log_path);
 
   // Wine's display runs at 96 DPI, where the client area is exactly the
   // configured logical size in device pixels.

@@ -1,6 +1,9 @@
 // A test helper run beside the program under Wine: waits for the top-level
-// window titled "Error", prints its child windows (class and text, one per
-// line), then presses Return in it. Exits 1 when no such window appears.
+// window titled "Error", says whether the program's window titled "Pavo" is
+// shown beside it, prints the dialog's child windows (class and text, one
+// per line), then presses Return in it. With "close-main" it first closes
+// the program's window, as a user may while the dialog is up. Exits 1 when
+// no such dialog appears.
 #include <windows.h>
 
 #include <cstdio>
@@ -64,6 +67,7 @@ void WaitForControls(HWND dialog, int seconds) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
+  const bool close_main = argc > 2 && std::string(argv[2]) == "close-main";
   HWND dialog = nullptr;
   for (int i = 0; i < seconds * 10 && !dialog; ++i) {
     dialog = FindWindowW(nullptr, L"Error");
@@ -78,6 +82,14 @@ int main(int argc, char** argv) {
   GetClassNameW(dialog, name, 256);
   std::printf("dialog %s\n", Narrow(name).c_str());
   EnumChildWindows(dialog, PrintChild, 0);
+  HWND main_window = FindWindowW(L"Shell Window", L"Pavo");
+  std::printf("main window %s\n",
+              main_window && IsWindowVisible(main_window) ? "shown" : "not shown");
+  if (close_main && main_window) {
+    PostMessageW(main_window, WM_CLOSE, 0, 0);
+    for (int i = 0; i < 50 && IsWindow(main_window); ++i) Sleep(100);
+    std::printf("main window %s\n", IsWindow(main_window) ? "stayed" : "closed");
+  }
   std::fflush(stdout);
   // Return goes to the control with the focus, as a key press would; it is
   // pressed again while the dialog is still there (its modal loop may not

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
-"""The Windows web view host under Wine, driven through the real start-up.
+"""The real program, pavo-desktop.exe, under Wine.
 
-Without a runtime, or without Microsoft's loader beside the program, the
-program shows the missing-runtime notice and ends through the fail-fast path.
-With the runtime stand-in (named by WEBVIEW2_BROWSER_EXECUTABLE_FOLDER and
-entered through Microsoft's loader, WebView2Loader.dll beside the driver)
-its whole conversation with the runtime is recorded and checked: options, settings, scripts, filters, the first
-navigation and the answers to intercepted requests and posted messages.
-Every Wine run is bounded.
+Without a runtime the program shows its window and the missing-runtime
+notice, then ends through the fail-fast path; without Microsoft's loader
+beside it, the incomplete-installation notice and the same ending. With the
+runtime stand-in installed in the prefix as a user's machine has a runtime
+(the loader's installed-runtime search, or the policy that names a folder
+for the program), entered through Microsoft's loader (WebView2Loader.dll
+beside the program), its whole conversation with the runtime is recorded and
+checked: options, settings, scripts, filters, the first navigation and the
+answers to intercepted requests and posted messages. Every Wine run is
+bounded.
 """
 import argparse
 import os
@@ -76,6 +79,17 @@ class Wine:
             self.display.wait(timeout=10)
 
 
+# The stable channel's key. The loader reads only its value EBWebView: the
+# runtime's version folder, without a trailing backslash.
+CLIENT_STATE = r"Software\Microsoft\EdgeUpdate\ClientState\{F3017226-FE2A-4295-8BDF-00C3A9A7E4C5}"
+INSTALLED_KEYS = {
+    "user": "HKCU\\" + CLIENT_STATE,
+    # The machine-wide registration is read in the 32-bit view only.
+    "machine": "HKLM\\" + CLIENT_STATE.replace("Software\\", "SOFTWARE\\WOW6432Node\\", 1),
+}
+POLICY_KEY = r"HKLM\SOFTWARE\Policies\Microsoft\Edge\WebView2\BrowserExecutableFolder"
+
+
 def wait(process, seconds=RUN_SECONDS):
     try:
         return process.wait(timeout=seconds)
@@ -85,14 +99,47 @@ def wait(process, seconds=RUN_SECONDS):
         raise
 
 
-def run_standin_script(folder, script_path, extra_env=None):
-    """Runs the host driver on the runtime stand-in with a script of page events;
-    returns its exit status, the stand-in's log lines and the driver's output lines."""
+def reg(*args):
+    return subprocess.run([WINE.wine, "reg", *args], env=WINE.env, stdin=subprocess.DEVNULL,
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60).returncode
+
+
+def uninstall_runtimes():
+    """Takes every registration of a runtime out of the prefix."""
+    for key in INSTALLED_KEYS.values():
+        reg("delete", key, "/v", "EBWebView", "/f")
+    reg("delete", POLICY_KEY, "/f")
+
+
+def install_runtime(version_folder, road="user"):
+    """Registers `version_folder` (it holds EBWebView\\x64\\EmbeddedBrowserWebView.dll)
+    as the installed runtime ("user", "machine") or, "policy", as the folder the
+    machine's policy names for the program; every other registration goes."""
+    uninstall_runtimes()
+    if road == "policy":
+        name, key = os.path.basename(ARGS.program), POLICY_KEY
+    else:
+        name, key = "EBWebView", INSTALLED_KEYS[road]
+    status = reg("add", key, "/v", name, "/t", "REG_SZ", "/d", windows_path(version_folder), "/f")
+    assert status == 0, f"reg add {key} failed with {status}"
+
+
+def second_standin(folder):
+    """A copy of the stand-in in a version folder of its own under `folder`."""
+    copy = os.path.join(folder, "second", os.path.basename(ARGS.runtime))
+    shutil.copytree(ARGS.runtime, copy)
+    return copy
+
+
+def run_standin_script(folder, script_path, extra_env=None, road="user", runtime=None):
+    """Runs the program on the runtime stand-in, installed by `road`, with a script
+    of page events; returns its exit status, the stand-in's log lines and the
+    program's output lines."""
     log_path = os.path.join(folder, "log.txt")
     output_path = os.path.join(folder, "output.txt")
+    install_runtime(runtime or ARGS.runtime, road)
     with open(output_path, "wb") as output:
-        program = WINE.start(ARGS.driver, output=output, extra_env=dict({
-            "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime),
+        program = WINE.start(ARGS.program, output=output, extra_env=dict({
             "PAVO_STANDIN_LOG": windows_path(log_path),
             "PAVO_STANDIN_SCRIPT": windows_path(script_path),
         }, **(extra_env or {})))
@@ -107,47 +154,79 @@ WINE = None
 
 
 class MissingRuntimeTest(unittest.TestCase):
-    def test_notice_then_fail_fast(self):
+    URL = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
+    MISSING = ("Could not find the WebView2 Runtime.\\n\\nMake sure it is installed or download it "
+               f"from <A href=\"{URL}\">{URL}</A>\\n\\nYou may have it installed on another user "
+               "account, but it is not available for this one.\\n")
+    INCOMPLETE = ("Pavo's installation is incomplete: WebView2Loader.dll is missing from its folder "
+                  "or cannot be loaded.\\n\\nRepair or reinstall Pavo.\\n")
+
+    def setUp(self):
+        uninstall_runtimes()
+
+    def test_notice_over_the_window_then_fail_fast(self):
         with tempfile.TemporaryDirectory() as folder:
-            # A folder without a runtime: the probe at start finds none.
-            empty = os.path.join(folder, "empty")
-            os.mkdir(empty)
-            self.expect_notice(folder, ARGS.driver, {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(empty)})
+            # No runtime registered; the variable's folder is not searched by
+            # the (elevated, under Wine) program.
+            lines, output = self.expect_notice(
+                folder, ARGS.program, {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime)},
+                self.MISSING)
+            self.assertIn("main window shown", lines)
+            self.assertTrue([l for l in output if l.endswith("Failed to setup app: could not find the "
+                                                             "WebView2 runtime")], output)
+
+    def test_window_closed_while_the_notice_is_up_still_ends_fatally(self):
+        with tempfile.TemporaryDirectory() as folder:
+            lines, _ = self.expect_notice(folder, ARGS.program, {}, self.MISSING, close_main=True)
+            self.assertIn("main window closed", lines)
 
     def test_without_the_loader_beside_the_program(self):
         with tempfile.TemporaryDirectory() as folder:
-            # The driver alone in a folder: the loader is looked for beside
-            # it only, so even with a runtime named there is none.
-            driver = os.path.join(folder, os.path.basename(ARGS.driver))
-            shutil.copy(ARGS.driver, driver)
-            self.assertTrue(os.path.exists(os.path.join(os.path.dirname(ARGS.driver), "WebView2Loader.dll")))
+            # The program alone in a folder, with the runtime installed: the
+            # loader is looked for beside the program only.
+            install_runtime(ARGS.runtime)
+            program = os.path.join(folder, os.path.basename(ARGS.program))
+            shutil.copy(ARGS.program, program)
+            self.assertTrue(os.path.exists(os.path.join(os.path.dirname(ARGS.program), "WebView2Loader.dll")))
             self.assertFalse(os.path.exists(os.path.join(folder, "WebView2Loader.dll")))
-            self.expect_notice(folder, driver, {"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(ARGS.runtime)})
+            self.expect_notice(folder, program, {}, self.INCOMPLETE)
 
-    def expect_notice(self, folder, driver, extra_env):
-        """Runs `driver` until the notice is closed; checks the notice and the exit."""
+    def test_with_a_loader_that_cannot_be_loaded(self):
+        with tempfile.TemporaryDirectory() as folder:
+            install_runtime(ARGS.runtime)
+            program = os.path.join(folder, os.path.basename(ARGS.program))
+            shutil.copy(ARGS.program, program)
+            with open(os.path.join(folder, "WebView2Loader.dll"), "wb") as damaged:
+                damaged.write(b"MZ" + b"\0" * 62)
+            self.expect_notice(folder, program, {}, self.INCOMPLETE)
+
+    def expect_notice(self, folder, program_path, extra_env, text, close_main=False):
+        """Runs the program until the notice is closed; checks the notice and the
+        fail-fast ending; returns the probe's and the program's lines."""
         output_path = os.path.join(folder, "probe.txt")
-        program = WINE.start(driver, extra_env=extra_env)
-        with open(output_path, "wb") as output:
-            probe = WINE.start(ARGS.probe, ["60"], output=output)
-            probe_status = wait(probe)
-        status = wait(program, 30)
+        program_output_path = os.path.join(folder, "program.txt")
+        with open(program_output_path, "wb") as program_output:
+            program = WINE.start(program_path, extra_env=extra_env, output=program_output)
+            with open(output_path, "wb") as output:
+                probe = WINE.start(ARGS.probe, ["60", "close-main"] if close_main else ["60"],
+                                   output=output)
+                probe_status = wait(probe)
+            status = wait(program, 30)
         with open(output_path, encoding="utf-8", errors="replace") as output:
             lines = output.read().splitlines()
+        with open(program_output_path, encoding="utf-8", errors="replace") as output:
+            program_lines = output.read().splitlines()
         self.assertEqual(probe_status, 0, lines)
         self.assertEqual(lines[-1], "closed")
         children = [line for line in lines if line.startswith("child ")]
         texts = [line.split(" ", 2)[2] if line.count(" ") >= 2 else "" for line in children]
-        url = "https://developer.microsoft.com/en-us/microsoft-edge/webview2/"
-        expected = ("Could not find the WebView2 Runtime.\\n\\nMake sure it is installed or download it "
-                f"from <A href=\"{url}\">{url}</A>\\n\\nYou may have it installed on another user "
-                "account, but it is not available for this one.\\n")
-        self.assertIn(expected, texts)
+        self.assertIn(text, texts)
         buttons = [line.split(" ", 2)[2] for line in children if line.startswith("child Button ")]
         self.assertEqual(len(buttons), 1, children)
         self.assertIn(buttons[0], ("OK", "&OK"))
         # Fail-fast reaches the shell as 9 (0xC0000409 to a Windows parent).
-        self.assertIn(status, (9, 0xC0000409))
+        self.assertIn(status, (9, 0xC0000409), program_lines)
+        return lines, program_lines
 
 
 class StandinTest(unittest.TestCase):
@@ -183,13 +262,18 @@ class StandinTest(unittest.TestCase):
                 "newwindow https://elsewhere.example/",
                 "navigate https://elsewhere.example/",
                 "fullscreen on",
+                "root",
                 "fullscreen off",
+                "root",
                 "focus",
                 "close",
                 "exit 0",
                 "",
             ]))
-        cls.status, cls.log, _ = run_standin_script(folder, script_path)
+        # A user's variable names another runtime; the program, elevated
+        # under Wine, is not led by it.
+        cls.status, cls.log, _ = run_standin_script(folder, script_path, {
+            "WEBVIEW2_BROWSER_EXECUTABLE_FOLDER": windows_path(second_standin(folder))})
 
     @classmethod
     def tearDownClass(cls):
@@ -213,9 +297,14 @@ class StandinTest(unittest.TestCase):
         self.assertEqual(self.status, 0, "\n".join(self.log[-20:]))
         self.assertEqual(self.log[-1], "exit 0")
 
+    def test_the_installed_runtime_is_entered_not_the_variables(self):
+        self.assertEqual(self.log[self.index("loader.library *")],
+                         "loader.library " + windows_path(ARGS.runtime) +
+                         "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll")
+
     def test_environment_arguments_folder_and_options(self):
         entry = self.log[self.index("loader.entry *")]
-        self.assertRegex(entry, r"^loader\.entry check_running_instance=1 runtime_kind=1 "
+        self.assertRegex(entry, r"^loader\.entry check_running_instance=1 runtime_kind=0 "
                                 r"user_data_folder=C:\\users\\[^\\]+\\AppData\\Local\\app\.pavo\.desktop$")
         arguments = self.log[self.index("options.AdditionalBrowserArguments=*")].split("=", 1)[1]
         self.assertEqual(arguments, START_ARGUMENTS)
@@ -320,9 +409,10 @@ class StandinTest(unittest.TestCase):
         self.assertIn("newwindow.put_Handled 1", self.block("event.NewWindowRequested *"))
         self.assertNotIn("newwindow.put_NewWindow", self.log)
         self.assertNotIn("navigation.put_Cancel 1", self.block("event.NavigationStarting *"))
-        self.assertIn("host.full_screen 1", self.block("event.ContainsFullScreenElementChanged on"))
-        self.assertIn("host.full_screen 0", self.block("event.ContainsFullScreenElementChanged off"))
-        self.assertIn("host.focus 1", self.block("event.GotFocus"))
+        # A full-screen element takes the window's title bar away, and its end gives it back.
+        self.assertIn("root.caption 0", self.block("event.ContainsFullScreenElementChanged on"))
+        self.assertIn("root.caption 1", self.block("event.ContainsFullScreenElementChanged off"))
+        self.index("event.GotFocus")
         # window.close() takes the web view away; the program goes on to its end.
         self.assertIn("controller.Close", self.block("event.WindowCloseRequested"))
 
@@ -361,7 +451,7 @@ class HostileMessagesTest(unittest.TestCase):
         lines += ["log done", "exit 0", ""]
         with open(script_path, "w", encoding="utf-8") as script:
             script.write("\n".join(lines))
-        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
+        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path, road="machine")
 
     @classmethod
     def tearDownClass(cls):
@@ -402,32 +492,49 @@ class HostileMessagesTest(unittest.TestCase):
         self.assertLessEqual(len(received), 20 * (len(summaries) + 1), "\n".join(self.stderr[:60]))
 
 
-class DropTargetRefusedTest(unittest.TestCase):
-    """A browser window that already takes drops itself: the host cannot put
-    its own drop target there, and says so by failing the web view."""
+class PolicyRoadTest(unittest.TestCase):
+    """The machine's policy names the runtime folder for the program by its file name."""
 
-    def test_creation_fails_through_the_fatal_path(self):
+    def test_the_policy_folder_is_entered(self):
         with tempfile.TemporaryDirectory() as folder:
             script_path = os.path.join(folder, "script.txt")
             with open(script_path, "w", encoding="utf-8") as script:
                 script.write("exit 0\n")
+            runtime = second_standin(folder)
+            status, log, output = run_standin_script(folder, script_path, road="policy", runtime=runtime)
+        self.assertEqual(status, 0, "\n".join(output[-20:]))
+        self.assertIn("loader.library " + windows_path(runtime) +
+                      "\\EBWebView\\x64\\EmbeddedBrowserWebView.dll", log)
+        self.assertIn("exit 0", log)
+
+
+class DropTargetTakenTest(unittest.TestCase):
+    """A browser window that already takes drops itself keeps its own drop target:
+    the program says so in one line and starts as usual."""
+
+    def test_the_program_starts_and_skips_that_window(self):
+        with tempfile.TemporaryDirectory() as folder:
+            script_path = os.path.join(folder, "script.txt")
+            with open(script_path, "w", encoding="utf-8") as script:
+                script.write("root\nexit 0\n")
             status, log, output = run_standin_script(
                 folder, script_path, {"PAVO_STANDIN_BROWSER_DROP_TARGET": "1"})
         self.assertIn("browser.RegisterDragDrop 0", log)
-        self.assertFalse("exit 0" in log, "the script ran to its end: the web view was made")
-        # Fail-fast reaches the shell as 9 (0xC0000409 to a Windows parent).
-        self.assertIn(status, (9, 0xC0000409), "\n".join(output[-20:]))
-        # DRAGDROP_E_ALREADYREGISTERED
-        self.assertTrue([line for line in output
-                         if "RegisterDragDrop failed with HRESULT 0x80040101" in line],
-                        "\n".join(output[-20:]))
+        self.assertEqual(status, 0, "\n".join(output[-20:]))
+        # The window is up with its web view, which ran the script to its end.
+        self.assertIn("root.caption 1", log)
+        self.assertEqual(log[-1], "exit 0")
+        # DRAGDROP_E_ALREADYREGISTERED, once.
+        skipped = [line for line in output if "RegisterDragDrop failed with HRESULT 0x80040101" in line]
+        self.assertEqual(len(skipped), 1, "\n".join(output[-20:]))
+        self.assertTrue(skipped[0].startswith("web view child window skipped for file drops: "), skipped)
 
 
 def main():
     global ARGS, WINE
     parser = argparse.ArgumentParser()
     parser.add_argument("--wine", required=True)
-    parser.add_argument("--driver", required=True)
+    parser.add_argument("--program", required=True)
     parser.add_argument("--probe", required=True)
     parser.add_argument("--runtime", required=True)
     parser.add_argument("--start-url", required=True)
@@ -440,6 +547,7 @@ def main():
         program = unittest.main(argv=[sys.argv[0], "-v", *rest], exit=False)
         return 0 if program.result.wasSuccessful() else 1
     finally:
+        uninstall_runtimes()
         WINE.close()
 
 

@@ -14,6 +14,7 @@
 #include "host/win32/window_control.h"
 #include "support/os/windows/wide_text.h"
 #include "message_pump.h"
+#include "standin_registration.h"
 #include "window_change_cases.h"
 
 namespace pavo::win32 {
@@ -357,14 +358,6 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   EXPECT_TRUE(window.ok());
 }
 
-// The build gives Unix paths; Wine maps the Unix root to a drive.
-std::wstring WindowsPath(const char* unix_path) {
-  std::wstring wide = Widen(unix_path);
-  wchar_t full[MAX_PATH] = {};
-  DWORD length = GetFullPathNameW(wide.c_str(), MAX_PATH, full, nullptr);
-  return length && length < MAX_PATH ? std::wstring(full, length) : wide;
-}
-
 // Pumps until `done`, a bounded number of rounds.
 bool PumpUntil(const bool& done) {
   for (int round = 0; round < 5000 && !done; ++round) {
@@ -437,14 +430,9 @@ class StandinFactory : public WebviewFactory {
 class RuntimeWebviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    wchar_t temp[MAX_PATH] = {};
-    GetTempPathW(MAX_PATH, temp);
-    log_path_ = std::wstring(temp) + L"pavo-window-control-" +
-                std::to_wstring(GetCurrentProcessId()) + L".log";
-    DeleteFileW(log_path_.c_str());
+    log_path_ = testing::FreshStandinLog(L"pavo-window-control");
     SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path_.c_str());
-    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER",
-                            WindowsPath(PAVO_STANDIN_RUNTIME_DIR).c_str());
+    ASSERT_TRUE(standin_.registered());
     auto created = Win32Host::Create(std::make_unique<StandinFactory>());
     ASSERT_TRUE(created.ok()) << created.error();
     host_ = std::move(created.value());
@@ -454,7 +442,6 @@ class RuntimeWebviewTest : public ::testing::Test {
   void TearDown() override {
     host_.reset();
     SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", nullptr);
-    SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
     DeleteFileW(log_path_.c_str());
   }
 
@@ -494,6 +481,7 @@ class RuntimeWebviewTest : public ::testing::Test {
     return text;
   }
 
+  testing::InstalledStandin standin_{testing::WindowsPath(PAVO_STANDIN_RUNTIME_DIR)};
   std::wstring log_path_;
   std::unique_ptr<Win32Host> host_;
   std::shared_ptr<WindowControl> control_;

@@ -80,8 +80,13 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
     // Creating the content pumps messages: the window may have been closed,
     // and its entry forgotten, in the meantime. Then there is nothing left
     // to fill, and that is no failure.
+    // A failure that no window could have avoided (no runtime: the notice
+    // was up meanwhile) still ends the start.
     auto it = windows_.find(settings.label);
-    if (it == windows_.end() || it->second.window != created || !created->handle()) return {};
+    if (it == windows_.end() || it->second.window != created || !created->handle()) {
+      if (!content && !webviews_->runtime_present()) return Fail(content.error());
+      return {};
+    }
     if (!content) {
       // Gone again without a trace: no destroyed event, no exit.
       windows_.erase(it);

@@ -4,6 +4,7 @@
 #include <oleauto.h>
 
 #include <array>
+#include <cstdio>
 #include <string_view>
 
 #include "bridge/invoke_transport.h"
@@ -56,6 +57,27 @@ Result<void> PumpUntil(const bool& done) {
     DispatchMessageW(&message);
   }
   return {};
+}
+
+// What one asynchronous creation hands back, owned by its completion
+// handler and by the step that waits for it alike: the runtime may call the
+// handler after the wait gave up (WM_QUIT, a failing GetMessage), when that
+// step's frame and the web view's state may be gone.
+template <typename Made>
+struct Completion {
+  bool done = false;
+  HRESULT result = E_FAIL;
+  ComPtr<Made> made;
+};
+
+template <typename Made>
+auto CompleteInto(std::shared_ptr<Completion<Made>> completion) {
+  return [completion = std::move(completion)](HRESULT result, Made* made) {
+    completion->result = result;
+    completion->made = ComPtr<Made>(made);
+    completion->done = true;
+    return S_OK;
+  };
 }
 
 std::wstring UserLanguage() {
@@ -195,6 +217,11 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
 };
 
 Result<void> Win32Webview::State::Build() {
+  if (!params_.loader_present) {
+    ShowIncompleteInstallationDialog();
+    return Fail("the installation is incomplete: " + Narrow(wv::kLoaderLibrary) +
+                " cannot be loaded");
+  }
   if (!params_.runtime_present) {
     ShowMissingRuntimeDialog();
     return Fail("could not find the WebView2 runtime");
@@ -230,20 +257,15 @@ Result<void> Win32Webview::State::CreateEnvironment() {
   values.release_channels = wv::kAllReleaseChannels;
   ComPtr<ICoreWebView2EnvironmentOptions> options = wv::MakeEnvironmentOptions(values);
 
-  bool done = false;
-  HRESULT completion = E_FAIL;
-  auto handler = wv::EnvironmentCompletedCallback::Make(
-      [&](HRESULT result, ICoreWebView2Environment* created) {
-        completion = result;
-        environment_ = ComPtr<ICoreWebView2Environment>(created);
-        done = true;
-        return S_OK;
-      });
+  auto completion = std::make_shared<Completion<ICoreWebView2Environment>>();
+  auto handler = wv::EnvironmentCompletedCallback::Make(CompleteInto(completion));
   return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
                       wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
-      .and_then([&] { return PumpUntil(done); })
-      .and_then(
-          [&] { return CheckMade("creating the web view environment", completion, environment_); });
+      .and_then([&] { return PumpUntil(completion->done); })
+      .and_then([&] {
+        environment_ = completion->made;
+        return CheckMade("creating the web view environment", completion->result, environment_);
+      });
 }
 
 Result<void> Win32Webview::State::CreateContainer() {
@@ -258,15 +280,8 @@ Result<void> Win32Webview::State::CreateContainer() {
 
 Result<void> Win32Webview::State::CreateController() {
   const WindowSettings& settings = params_.settings;
-  bool done = false;
-  HRESULT completion = E_FAIL;
-  auto handler =
-      wv::ControllerCompletedCallback::Make([&](HRESULT result, ICoreWebView2Controller* created) {
-        completion = result;
-        controller_ = ComPtr<ICoreWebView2Controller>(created);
-        done = true;
-        return S_OK;
-      });
+  auto completion = std::make_shared<Completion<ICoreWebView2Controller>>();
+  auto handler = wv::ControllerCompletedCallback::Make(CompleteInto(completion));
   Result<void> started;
   if (auto environment10 = environment_.As<ICoreWebView2Environment10>()) {
     ComPtr<ICoreWebView2ControllerOptions> options;
@@ -294,8 +309,9 @@ Result<void> Win32Webview::State::CreateController() {
         "CreateCoreWebView2Controller",
         environment_->CreateCoreWebView2Controller(container_->handle(), handler.Get()));
   }
-  return started.and_then([&] { return PumpUntil(done); }).and_then([&] {
-    return CheckMade("creating the web view controller", completion, controller_);
+  return started.and_then([&] { return PumpUntil(completion->done); }).and_then([&] {
+    controller_ = completion->made;
+    return CheckMade("creating the web view controller", completion->result, controller_);
   });
 }
 
@@ -514,13 +530,14 @@ Result<void> Win32Webview::State::TakeFileDrops() {
       });
   // OLE registers targets only on this process's windows; a runtime that
   // keeps its browser windows in a process of its own is left to its own
-  // drop handling there (switched off above). The first failure on one of
-  // ours fails the creation.
+  // drop handling there (switched off above). A window of ours that already
+  // carries a drop target (the runtime's own) keeps it: that costs the
+  // host's drag events over that window, not the web view, so it is skipped
+  // with a line on standard error.
   struct Registration {
     IDropTarget* target;
     std::vector<HWND>* windows;
-    HRESULT result;
-  } registration{target.Get(), &drop_windows_, S_OK};
+  } registration{target.Get(), &drop_windows_};
   EnumChildWindows(
       container_->handle(),
       [](HWND child, LPARAM data) -> BOOL {
@@ -528,13 +545,16 @@ Result<void> Win32Webview::State::TakeFileDrops() {
         DWORD process = 0;
         GetWindowThreadProcessId(child, &process);
         if (process != GetCurrentProcessId()) return TRUE;
-        pending->result = RegisterDragDrop(child, pending->target);
-        if (FAILED(pending->result)) return FALSE;
+        if (HRESULT result = RegisterDragDrop(child, pending->target); FAILED(result)) {
+          const std::string error = CallError("RegisterDragDrop", result);
+          std::fprintf(stderr, "web view child window skipped for file drops: %s\n", error.c_str());
+          return TRUE;
+        }
         pending->windows->push_back(child);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&registration));
-  return CheckHresult("RegisterDragDrop", registration.result);
+  return {};
 }
 
 Result<void> Win32Webview::State::SubscribeWindowEvents() {

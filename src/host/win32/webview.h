@@ -37,7 +37,9 @@ struct Win32WebviewParams {
   WindowSettings settings;
   // The window's resolved theme when the web view is created.
   Theme theme = Theme::kLight;
-  // Whether the runtime probe at start-up found a runtime.
+  // Whether the loader library beside the program loaded at start-up, and
+  // whether the runtime probe then found a runtime.
+  bool loader_present = false;
   bool runtime_present = false;
   std::shared_ptr<const WebviewEnvironment> environment;
   // What the window learns from its web view, on the UI thread.
@@ -53,7 +55,8 @@ class Win32Webview final : public WindowContent {
   };
 
  public:
-  // Without a runtime: shows the missing-runtime notice, then fails. Any
+  // Without the loader: shows the incomplete-installation notice, then
+  // fails; without a runtime: the missing-runtime notice, then fails. Any
   // failing runtime call fails creation with its HRESULT.
   static Result<std::unique_ptr<Win32Webview>> Create(Win32WebviewParams params);
 

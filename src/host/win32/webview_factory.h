@@ -37,6 +37,10 @@ class WebviewFactory {
   // Once, during process set-up on the UI thread, before any window exists:
   // the place for the runtime probe.
   virtual void PrepareProcess() = 0;
+  // False when no content can be made in this process (no runtime, or no
+  // loader): a failed creation then ends start-up even when its window was
+  // closed meanwhile (as while the notice is up).
+  virtual bool runtime_present() const { return true; }
   // Puts a web view with the page bridge into a window that is already
   // shown. On failure the host destroys the window again. OLE is initialised
   // on the UI thread by then, so the content may register a drop target on

@@ -7,7 +7,8 @@
 namespace pavo::win32 {
 
 void WebviewHostFactory::PrepareProcess() {
-  runtime_present_ = webview2::AvailableBrowserVersion().ok();
+  loader_present_ = webview2::LoadLoader().ok();
+  runtime_present_ = loader_present_ && webview2::AvailableBrowserVersion().ok();
 }
 
 Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
@@ -19,6 +20,7 @@ Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
   params.window_label = window.label();
   params.settings = settings;
   params.theme = window.theme();
+  params.loader_present = loader_present_;
   params.runtime_present = runtime_present_;
   params.environment = std::move(environment);
   params.focus_changed = [weak](bool focused) {

@@ -10,16 +10,18 @@ namespace pavo::win32 {
 
 class WebviewHostFactory final : public WebviewFactory {
  public:
-  // Asks the loader for an available runtime's version; the answer decides
-  // whether windows get web views or the missing-runtime notice.
+  // Loads the loader and asks it for an available runtime's version; the
+  // answers decide whether windows get web views or a notice (a broken
+  // installation, or no runtime).
   void PrepareProcess() override;
   Result<std::unique_ptr<WindowContent>> CreateContent(
       Win32Window& window, const WindowSettings& settings,
       std::shared_ptr<const WebviewEnvironment> environment) override;
 
-  bool runtime_present() const { return runtime_present_; }
+  bool runtime_present() const override { return runtime_present_; }
 
  private:
+  bool loader_present_ = false;
   bool runtime_present_ = false;
 };
 

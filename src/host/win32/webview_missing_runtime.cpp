@@ -15,20 +15,7 @@ HRESULT CALLBACK OnDialogNotification(HWND, UINT notification, WPARAM, LPARAM lp
   return S_OK;
 }
 
-}  // namespace
-
-std::wstring MissingRuntimeText() {
-  const std::wstring url = kRuntimeDownloadUrl;
-  return L"Could not find the WebView2 Runtime.\n\n"
-         L"Make sure it is installed or download it from <A href=\"" +
-         url + L"\">" + url +
-         L"</A>\n\n"
-         L"You may have it installed on another user account, but it is not available for this "
-         L"one.\n";
-}
-
-void ShowMissingRuntimeDialog() {
-  const std::wstring text = MissingRuntimeText();
+void ShowErrorDialog(const std::wstring& text) {
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
   config.hwndParent = nullptr;
@@ -41,5 +28,26 @@ void ShowMissingRuntimeDialog() {
   int button = 0;
   TaskDialogIndirect(&config, &button, nullptr, nullptr);
 }
+
+}  // namespace
+
+std::wstring MissingRuntimeText() {
+  const std::wstring url = kRuntimeDownloadUrl;
+  return L"Could not find the WebView2 Runtime.\n\n"
+         L"Make sure it is installed or download it from <A href=\"" +
+         url + L"\">" + url +
+         L"</A>\n\n"
+         L"You may have it installed on another user account, but it is not available for this "
+         L"one.\n";
+}
+
+void ShowMissingRuntimeDialog() { ShowErrorDialog(MissingRuntimeText()); }
+
+std::wstring IncompleteInstallationText() {
+  return L"Pavo's installation is incomplete: WebView2Loader.dll is missing from its folder or "
+         L"cannot be loaded.\n\nRepair or reinstall Pavo.\n";
+}
+
+void ShowIncompleteInstallationDialog() { ShowErrorDialog(IncompleteInstallationText()); }
 
 }  // namespace pavo::win32

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <limits>
+#include <new>
+#include <stdexcept>
+
 #include "support/os/system.h"
 
 namespace pavo {
@@ -28,6 +33,43 @@ TEST(FatalDeathTest, NamesTheContextThread) {
         (void)ran;
       },
       "thread 'generated shell context creation' at .*: out of memory");
+}
+
+void Throw() { throw std::runtime_error("the page went away"); }
+
+// An exception that leaves a noexcept function ends in std::terminate, out
+// of reach of GoogleTest's own catch around the statement.
+void CallWithoutUnwinding(void (*call)()) noexcept { call(); }
+
+TEST(FatalDeathTest, UncaughtExceptionsAndFailedAllocationsTakeTheFatalPath) {
+  struct Case {
+    const char* name;
+    void (*cause)();
+    const char* diagnostic;
+  };
+  const Case cases[] = {
+      {"uncaught exception", [] { CallWithoutUnwinding(Throw); },
+       "thread 'main' at .*: uncaught exception: the page went away"},
+      {"terminate without an exception", [] { std::terminate(); },
+       "thread 'main' at .*: terminate called without an active exception"},
+      {"allocation failure",
+       [] {
+         volatile std::size_t size = std::numeric_limits<std::size_t>::max() / 2;
+         void* memory = ::operator new(size);
+         ::operator delete(memory);
+       },
+       "thread 'main' at .*: memory allocation failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          InstallFatalHandlers();
+          SetCurrentThreadName("main");
+          c.cause();
+        },
+        c.diagnostic);
+  }
 }
 
 TEST(ContextThread, RunsWithTheRequestedStack) {

@@ -704,6 +704,7 @@ class Controller final : public Object<ICoreWebView2Controller4> {
   }
 
   ComPtr<WebView> webview() const { return webview_; }
+  HWND browser() const { return browser_; }
   ComPtr<ICoreWebView2FocusChangedEventHandler> got_focus, lost_focus;
 
   HRESULT STDMETHODCALLTYPE get_IsVisible(BOOL* value) override {
@@ -914,6 +915,12 @@ class Script {
     } else if (command == "close") {
       Log("event.WindowCloseRequested");
       if (webview->close_requested) webview->close_requested->Invoke(webview.Get(), nullptr);
+    } else if (command == "root") {
+      // What the host made of its top-level window: a title bar or none
+      // (borderless full screen).
+      HWND root = GetAncestor(controller_->browser(), GA_ROOT);
+      const LONG style = root ? GetWindowLongW(root, GWL_STYLE) : 0;
+      Log("root.caption " + Flag((style & WS_CAPTION) == WS_CAPTION));
     } else if (command == "log") {
       Log("note " + rest);
     } else if (command == "exit") {
@@ -955,6 +962,7 @@ class Script {
 
 class Environment final : public Object<ICoreWebView2Environment10> {
  public:
+  ~Environment() override { Log("environment.released"); }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     Log("environment.CreateCoreWebView2Controller " + WindowClass(parent));
@@ -1074,12 +1082,34 @@ void LogOptions(ICoreWebView2EnvironmentOptions* options) {
   }
 }
 
+// A completion held back until the caller's wait has given up: with
+// PAVO_STANDIN_LATE_ENVIRONMENT=1 the entry posts WM_QUIT and completes from
+// a timer, which runs only once the queue is otherwise empty.
+std::function<void()>& LateCompletion() {
+  static std::function<void()> completion;
+  return completion;
+}
+
+void CALLBACK CompleteLate(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  std::function<void()> completion = std::move(LateCompletion());
+  LateCompletion() = nullptr;
+  if (completion) completion();
+}
+
+bool CompletesLate() {
+  char value[8];
+  DWORD length = GetEnvironmentVariableA("PAVO_STANDIN_LATE_ENVIRONMENT", value, sizeof value);
+  return length == 1 && value[0] == '1';
+}
+
 }  // namespace
 }  // namespace pavo::standin
 
 // The library's entry. Microsoft's loader enters a runtime folder's library
-// here (under Wine it was seen to pass 1 and 1 for a folder named by the
-// caller); the stand-in logs what it gets and hands back its environment.
+// here (under Wine it was seen to pass 1 and 0 for an installed runtime, 1
+// and 1 for a folder named by the caller); the stand-in logs what it gets and
+// hands back its environment.
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironmentWithOptionsInternal(
     BOOL check_running_instance, int runtime_kind, PCWSTR user_data_folder,
     ICoreWebView2EnvironmentOptions* options,
@@ -1087,9 +1117,28 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
   using namespace pavo::standin;
   Log("loader.entry check_running_instance=" + Flag(check_running_instance) + " runtime_kind=" +
       std::to_string(runtime_kind) + " user_data_folder=" + Narrow(user_data_folder));
+  // Which copy of the stand-in the loader entered.
+  HMODULE self = nullptr;
+  wchar_t path[MAX_PATH] = {};
+  if (GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(&CreateWebViewEnvironmentWithOptionsInternal), &self)) {
+    GetModuleFileNameW(self, path, MAX_PATH);
+  }
+  Log("loader.library " + Narrow(path));
   LogOptions(options);
   if (!handler) return E_POINTER;
   ComPtr<ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler> keep(handler);
+  if (CompletesLate()) {
+    Log("loader.quit_before_completing");
+    PostQuitMessage(0);
+    LateCompletion() = [keep] {
+      keep->Invoke(S_OK, Make<Environment>().Get());
+      Log("environment.completed_late");
+    };
+    SetTimer(nullptr, 0, 200, CompleteLate);
+    return S_OK;
+  }
   Schedule([keep] { keep->Invoke(S_OK, Make<Environment>().Get()); });
   return S_OK;
 }

@@ -55,7 +55,8 @@ HWND SchedulerWindow() {
 
 void Log(std::string_view line) {
   std::lock_guard lock(LogMutex());
-  static const std::string path = Variable("PAVO_STANDIN_LOG");
+  // Read at every line: a suite's tests may each name a log of their own.
+  const std::string path = Variable("PAVO_STANDIN_LOG");
   if (path.empty()) {
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);

@@ -1,7 +1,5 @@
 #include "host/win32/webview2/runtime_loader.h"
 
-#include <optional>
-
 #include "support/os/windows/error_text.h"
 #include "support/os/windows/wide_text.h"
 
@@ -11,8 +9,6 @@ namespace {
 // The signatures are the SDK's own declarations.
 using CreateEnvironmentFunction = decltype(&::CreateCoreWebView2EnvironmentWithOptions);
 using BrowserVersionFunction = decltype(&::GetAvailableCoreWebView2BrowserVersionString);
-
-constexpr wchar_t kBrowserFolderVariable[] = L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER";
 
 std::wstring ExecutableFolder() {
   std::wstring path(MAX_PATH, L'\0');
@@ -47,34 +43,28 @@ Function LoaderExport(const char* name, std::string& error) {
   return function;
 }
 
-// The loader reads this variable itself (it overrides the folder argument).
-// Its value is also handed over as the argument because under Wine every
-// lookup the loader makes without one (the variable, the policies, the
-// installed runtimes) ends in ERROR_FILE_NOT_FOUND; with the same folder
-// named outright it goes on to the runtime. Empty means the installed runtime.
-std::optional<std::wstring> BrowserFolderOverride() {
-  DWORD size = GetEnvironmentVariableW(kBrowserFolderVariable, nullptr, 0);
-  if (size <= 1) return std::nullopt;
-  std::wstring value(size, L'\0');
-  size = GetEnvironmentVariableW(kBrowserFolderVariable, value.data(), size);
-  value.resize(size);
-  return value;
-}
-
-const wchar_t* OrNull(const std::optional<std::wstring>& text) {
-  return text ? text->c_str() : nullptr;
-}
-
 }  // namespace
+
+Result<void> LoadLoader() {
+  std::string error;
+  if (!LoaderExport<BrowserVersionFunction>("GetAvailableCoreWebView2BrowserVersionString",
+                                            error) ||
+      !LoaderExport<CreateEnvironmentFunction>("CreateCoreWebView2EnvironmentWithOptions", error)) {
+    return Fail(error);
+  }
+  return {};
+}
 
 Result<std::string> AvailableBrowserVersion() {
   std::string error;
   auto version_of =
       LoaderExport<BrowserVersionFunction>("GetAvailableCoreWebView2BrowserVersionString", error);
   if (!version_of) return Fail(error);
-  const auto folder = BrowserFolderOverride();
+  // No folder: the loader's own search, which honours the WEBVIEW2_*
+  // variables and per-user policies only where the process is not elevated.
+  // A folder handed over here would be honoured even there.
   LPWSTR version = nullptr;
-  HRESULT result = version_of(OrNull(folder), &version);
+  HRESULT result = version_of(nullptr, &version);
   std::string text = win32::TakeCoTaskString(version);
   if (FAILED(result)) return Fail("no web view runtime: " + win32::HresultText(result));
   if (text.empty()) return Fail("no web view runtime is installed");
@@ -88,8 +78,7 @@ HRESULT CreateEnvironment(const wchar_t* user_data_folder, ICoreWebView2Environm
   auto create =
       LoaderExport<CreateEnvironmentFunction>("CreateCoreWebView2EnvironmentWithOptions", error);
   if (!create) return HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND);
-  const auto folder = BrowserFolderOverride();
-  return create(OrNull(folder), user_data_folder, options, handler);
+  return create(nullptr, user_data_folder, options, handler);
 }
 
 }  // namespace pavo::webview2
