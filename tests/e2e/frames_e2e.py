@@ -77,21 +77,17 @@ class FramesOfAnotherOrigin(unittest.TestCase):
             "message_channel": {"pending": True},
             "stray_answers": 0,
         }
+
+        def top_level(refusal):
+            # The top-level document keeps both ways across, judged as itself.
+            return {"direct_handler": "missing", "endpoint": {"rejected": refusal},
+                    "message_channel": {"rejected": refusal}, "stray_answers": 0}
+
         expected = {
             "frame-in-remote": frame,
-            "remote-top": {
-                "direct_handler": "missing",
-                "endpoint": {"rejected": NOT_ALLOWED},
-                "message_channel": {"rejected": NOT_ALLOWED},
-                "stray_answers": 0,
-            },
+            "remote-top": top_level(NOT_ALLOWED),
             "frame-in-local": frame,
-            "local-top": {
-                "direct_handler": "missing",
-                "endpoint": {"rejected": NOT_FOUND},
-                "message_channel": {"rejected": NOT_FOUND},
-                "stray_answers": 0,
-            },
+            "local-top": top_level(NOT_FOUND),
         }
         for name, value in expected.items():
             with self.subTest(document=name):
