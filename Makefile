@@ -78,6 +78,9 @@ package: build-windows
 bench: build
 	scripts/with-display build/linux/bench/pavo-bench
 	scripts/with-display build/linux/bench/pavo-startup-bench
+	scripts/with-display python3 bench/invoke_vs_bare.py --program build/linux/bench/pavo-desktop-bench \
+	    --bare build/linux/bench/pavo-bare-scheme-view \
+	    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
 
 fuzz: test-deps
 	cmake --preset fuzz >/dev/null

@@ -187,7 +187,7 @@ class Program:
     """One run of a program over a fresh home folder, its output in
     `<artifacts>/<name>.log`."""
 
-    def __init__(self, binary, name, artifacts, env=None, home=None):
+    def __init__(self, binary, name, artifacts, env=None, home=None, arguments=()):
         self.owns_home = home is None
         self.home = home or tempfile.mkdtemp(prefix=f"pavo-{name}-")
         os.makedirs(artifacts, exist_ok=True)
@@ -196,7 +196,7 @@ class Program:
         environment.update(self.home_environment(self.home))
         environment.update(env or {})
         self.log = open(self.log_path, "w")
-        self.app = subprocess.Popen([binary], env=environment, stdout=self.log,
+        self.app = subprocess.Popen([binary, *arguments], env=environment, stdout=self.log,
                                     stderr=subprocess.STDOUT)
 
     @staticmethod

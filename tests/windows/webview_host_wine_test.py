@@ -255,6 +255,10 @@ class StandinTest(unittest.TestCase):
                 'message https://app.pavo.example/ {"cmd":"plugin:window|set_title","callback":21,'
                 '"error":22,"options":{"customProtocolIpcBlocked":true},"payload":{"title":"x"},'
                 '"__SHELL_INVOKE_KEY__":"${KEY}"}',
+                "# A frame of another origin posts the same message.",
+                'framemessage https://frame.example/ {"cmd":"plugin:window|set_title","callback":31,'
+                '"error":32,"options":{"customProtocolIpcBlocked":true},"payload":{"title":"x"},'
+                '"__SHELL_INVOKE_KEY__":"${KEY}"}',
                 "request GET http://shell.localhost/index.html?x=1",
                 "send",
                 "request GET https://shell.localhost/",
@@ -397,6 +401,12 @@ class StandinTest(unittest.TestCase):
     def test_posted_message_answer(self):
         self.assertIn("webview.ExecuteScript window.__SHELL_INTERNALS__.runCallback(22, " + REFUSAL + ")",
                       self.block("event.WebMessageReceived"))
+
+    def test_only_the_top_level_document_posts_messages(self):
+        # The host judges a message by the document the runtime names as its
+        # source, which is the top-level one as long as no frame is opted in.
+        self.assertNotIn("webview.add_FrameCreated", self.log)
+        self.assertEqual(self.block("event.FrameWebMessage dropped"), ["event.FrameWebMessage dropped"])
 
     def test_local_origin_is_served_with_the_pages_origin(self):
         local = self.block("event.WebResourceRequested GET http://shell.localhost/index.html?x=1")

@@ -9,8 +9,9 @@
 
   // Ids are random rather than counted so that a page cannot predict the
   // id of another caller's pending answer.
+  const idSource = new Uint32Array(1)
   function randomId() {
-    return window.crypto.getRandomValues(new Uint32Array(1))[0]
+    return window.crypto.getRandomValues(idSource)[0]
   }
 
   const callbacks = new Map()

@@ -31,11 +31,21 @@
   function sendOverEndpoint(message) {
     const { cmd, callback, error, payload, options } = message
     const { contentType, data } = processIpcMessage(payload)
-    const headers = new Headers((options && options.headers) || {})
-    headers.set('Content-Type', contentType)
-    headers.set('Shell-Callback', callback)
-    headers.set('Shell-Error', error)
-    headers.set('Shell-Invoke-Key', invokeKey)
+    const bridgeHeaders = {
+      'Content-Type': contentType,
+      'Shell-Callback': callback,
+      'Shell-Error': error,
+      'Shell-Invoke-Key': invokeKey
+    }
+    // The caller's own headers go first and lose to the bridge's whatever
+    // their case; without any, the bridge's are all there is to send.
+    let headers = bridgeHeaders
+    if (options && options.headers) {
+      headers = new Headers(options.headers)
+      for (const name of Object.keys(bridgeHeaders)) {
+        headers.set(name, bridgeHeaders[name])
+      }
+    }
     fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), {
       method: 'POST',
       body: data,

@@ -13,4 +13,12 @@ void AddDocumentStartScripts(WebKitUserContentManager* manager,
   }
 }
 
+void AddTopFrameScript(WebKitUserContentManager* manager, const char* source, const char* world) {
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      world, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+}
+
 }  // namespace pavo::gtk

@@ -20,9 +20,27 @@
 namespace pavo::gtk {
 namespace {
 
-// The name pages post to: window.webkit.messageHandlers.ipc.
+// The engine's script message handler does not say which frame posted, so
+// it is offered only where the sender is known: in a script world of its
+// own, which no page script can enter, reached by a relay that runs in the
+// top-level document only. window.ipc hands its text to that document as a
+// DOM event; in a frame nothing listens, and the message is dropped without
+// an answer, as a frame's web message is elsewhere. A frame cannot raise an
+// event in a top-level document of another origin; one of the same origin
+// can already run the top-level document's own window.ipc.
 constexpr const char* kMessageHandler = "ipc";
-constexpr const char* kPostFunction = "window.webkit.messageHandlers.ipc.postMessage";
+constexpr const char* kMessageWorld = "pavo-message-channel";
+constexpr const char* kPostFunction =
+    "((text) => document.dispatchEvent(new CustomEvent('__SHELL_IPC_MESSAGE__', "
+    "{ detail: text })))";
+// Only text crosses; an object's detail would reach the relay as a copy.
+constexpr const char* kRelayScript =
+    "(function () {"
+    " const handler = window.webkit.messageHandlers.ipc;"
+    " document.addEventListener('__SHELL_IPC_MESSAGE__', function (event) {"
+    " if (typeof event.detail === 'string') handler.postMessage(event.detail);"
+    " });"
+    "})();";
 
 // The asset handler with the task runner it posts to, kept alive together
 // for as long as the web view object holds its scheme handlers.
@@ -90,10 +108,11 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
   // exists, so its first document already has them.
   content_.reset(webkit_user_content_manager_new());
   g_signal_connect(content_.get(), "script-message-received::ipc", G_CALLBACK(OnMessage), this);
-  if (!webkit_user_content_manager_register_script_message_handler(content_.get(),
-                                                                   kMessageHandler)) {
+  if (!webkit_user_content_manager_register_script_message_handler_in_world(
+          content_.get(), kMessageHandler, kMessageWorld)) {
     return Fail("cannot register the message handler");
   }
+  AddTopFrameScript(content_.get(), kRelayScript, kMessageWorld);
   std::vector<std::string> scripts{MessageChannelScript(kPostFunction)};
   for (std::string& script : BuildWebviewScripts(
            *environment.scripts,
@@ -187,8 +206,8 @@ void GtkWebview::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* re
   JSCValue* value = webkit_javascript_result_get_js_value(result);
   if (!jsc_value_is_string(value)) return;
   gchar* text = jsc_value_to_string(value);
-  // The engine does not say which frame posted; the sender is the top-level
-  // document, never a URL the message claims for itself.
+  // Only the top-level document reaches the handler (see kMessageWorld): the
+  // sender is that document, never a URL the message claims for itself.
   webview->environment_->transport->HandlePostedMessage(text, webview->label_,
                                                         webview->handle_->current_url());
   g_free(text);

@@ -509,6 +509,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   // Handlers the host registered.
   ComPtr<ICoreWebView2NavigationStartingEventHandler> navigation_starting;
   ComPtr<ICoreWebView2WebMessageReceivedEventHandler> web_message;
+  ComPtr<ICoreWebView2FrameCreatedEventHandler> frame_created;
   ComPtr<ICoreWebView2NewWindowRequestedEventHandler> new_window;
   ComPtr<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
@@ -581,6 +582,16 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override {
     return S_OK;
   }
+  // The runtime raises WebMessageReceived for the top-level document only;
+  // a frame's messages reach a host that subscribes to that frame, which it
+  // can only do from here.
+  HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
+                                             EventRegistrationToken* token) override {
+    Log("webview.add_FrameCreated");
+    frame_created = ComPtr(handler);
+    return Token(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE
   add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                          EventRegistrationToken* token) override {
@@ -896,6 +907,12 @@ class Script {
         auto args = Make<MessageArgs>(rest.substr(0, split), rest.substr(split + 1));
         webview->web_message->Invoke(webview.Get(), args.Get());
       }
+    } else if (command == "framemessage") {
+      // A frame's window.chrome.webview.postMessage: never the web view's
+      // WebMessageReceived, and no frame of this stand-in is offered to a
+      // FrameCreated subscriber.
+      Log(std::string("event.FrameWebMessage") +
+          (webview->frame_created ? " frames opted in" : " dropped"));
     } else if (command == "newwindow") {
       Log("event.NewWindowRequested " + rest);
       if (webview->new_window)

@@ -1,0 +1,89 @@
+#!/usr/bin/env python3
+"""The program's invoke path against the bare engine's, side by side.
+
+Serves one benchmark page and opens it, in turn, in the program (a copy of
+pavo-desktop whose start URL is this page) and in a plain WebKitGTK view
+whose own "ipc" scheme answers the same POSTs with the same bytes. The page
+measures refused invocations, with 100 in flight and one at a time, and
+where one call's time goes. Each side runs several times, alternating; the
+medians and the program's ratio to the bare view are printed.
+
+A benchmark, not a test: it asserts nothing. Needs an X display
+(`make bench` provides one).
+"""
+
+import argparse
+import os
+import statistics
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from e2e_support import PageServer, Program, Windows, page_file  # noqa: E402
+
+REPORT_TIMEOUT = 300
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--pages", default=os.path.join(os.path.dirname(__file__), "invoke_pages"))
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--in-flight", type=int, default=3000)
+    parser.add_argument("--outstanding", type=int, default=100)
+    parser.add_argument("--one-at-a-time", type=int, default=1000)
+    parser.add_argument("--artifacts", default="/tmp/pavo-invoke-bench")
+    args = parser.parse_args()
+    values = {"RUNS": 1, "IN_FLIGHT": args.in_flight, "OUTSTANDING": args.outstanding,
+              "ONE_AT_A_TIME": args.one_at_a_time}
+    server = PageServer(args.port, lambda path: page_file(args.pages, "index.html", values)
+                        if path == "/" else None)
+    server.start()
+    page = f"http://127.0.0.1:{args.port}/"
+    sides = {"program": [args.program], "bare": [args.bare, page]}
+    rounds = {side: [] for side in sides}
+    try:
+        for run in range(args.runs):
+            order = list(sides) if run % 2 == 0 else list(reversed(sides))
+            for side in order:
+                server.reset()
+                command = sides[side]
+                program = Program(command[0], f"invoke-bench-{side}", args.artifacts,
+                                  arguments=command[1:])
+                try:
+                    result = server.report("result", REPORT_TIMEOUT)
+                finally:
+                    program.stop()
+                if result["mode"] != side:
+                    raise SystemExit(f"the {side} run measured the {result['mode']} path")
+                rounds[side].extend(result["rounds"])
+    finally:
+        server.stop()
+
+    def median(side, key, step=None):
+        values = [r[key][step] if step else r[key] for r in rounds[side]]
+        return statistics.median(values)
+
+    print(f"invoke round trips, medians of {args.runs} runs each")
+    print(f"{'':28}{'program':>12}{'bare':>12}{'ratio':>8}")
+    for key, label in (("in_flight", f"{args.outstanding} in flight (/s)"),
+                       ("one_at_a_time", "one at a time (/s)")):
+        ours, bare = median("program", key), median("bare", key)
+        print(f"{label:28}{ours:12.0f}{bare:12.0f}{ours / bare:8.3f}")
+    print("the bare page's POSTs answered by the program, against the bare view:")
+    for key, label in (("in_flight", f"{args.outstanding} in flight (/s)"),
+                       ("one_at_a_time", "one at a time (/s)")):
+        ours, bare = median("program", "bare_post_" + key), median("bare", key)
+        print(f"  {label:26}{ours:12.0f}{bare:12.0f}{ours / bare:8.3f}")
+    print("one call's steps (µs, medians of the runs' means)")
+    for step in ("before_request", "round_trip", "answer"):
+        ours, bare = median("program", "steps_us", step), median("bare", "steps_us", step)
+        print(f"  {step:26}{ours:12.1f}{bare:12.1f}")
+    for side in sides:
+        print(f"{side} runs: " + ", ".join(
+            f"{r['in_flight']:.0f}/{r['one_at_a_time']:.0f}" for r in rounds[side]))
+
+
+if __name__ == "__main__":
+    main()
