@@ -13,8 +13,8 @@ BoundedLog::Sink BoundedLog::StandardError() {
 
 BoundedLog::Clock BoundedLog::SteadyClock() { return std::chrono::steady_clock::now; }
 
-BoundedLog::BoundedLog(std::string topic, std::size_t lines_per_window,
-                       std::chrono::seconds window, Sink sink, Clock clock)
+BoundedLog::BoundedLog(std::string topic, std::size_t lines_per_window, std::chrono::seconds window,
+                       Sink sink, Clock clock)
     : topic_(std::move(topic)),
       lines_per_window_(lines_per_window),
       window_(window),

@@ -82,11 +82,13 @@ RecoveryLog& RecoveryLog::Default() {
   return log;
 }
 
-void RecoveryLog::Report(std::string_view webview_label, EngineFailure failure,
-                         Recovery recovery) {
-  std::string text = "web view " + JsonTextOf(std::string(webview_label.substr(0, kShownLabelBytes)));
-  text.append(": ").append(DescribeFailure(failure)).append("; ").append(
-      DescribeRecovery(recovery));
+void RecoveryLog::Report(std::string_view webview_label, EngineFailure failure, Recovery recovery) {
+  std::string text =
+      "web view " + JsonTextOf(std::string(webview_label.substr(0, kShownLabelBytes)));
+  text.append(": ")
+      .append(DescribeFailure(failure))
+      .append("; ")
+      .append(DescribeRecovery(recovery));
   log_.Write(text);
 }
 

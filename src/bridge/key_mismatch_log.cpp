@@ -14,11 +14,10 @@ KeyMismatchLog::KeyMismatchLog(Sink sink, Clock clock)
 
 void KeyMismatchLog::Report(std::string_view received) {
   // A key is 20 characters; a page may send megabytes in its place.
-  std::string text =
-      "received " + JsonTextOf(std::string(received.substr(0, kShownKeyBytes)));
+  std::string text = "received " + JsonTextOf(std::string(received.substr(0, kShownKeyBytes)));
   if (received.size() > kShownKeyBytes) {
-    text += " (first " + std::to_string(kShownKeyBytes) + " of " +
-            std::to_string(received.size()) + " bytes)";
+    text += " (first " + std::to_string(kShownKeyBytes) + " of " + std::to_string(received.size()) +
+            " bytes)";
   }
   log_.Write(text);
 }

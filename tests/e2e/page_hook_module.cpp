@@ -5,7 +5,8 @@
 //
 // Environment:
 //   PAVO_E2E_EVENTS        file that receives one line per event:
-//                          "load-finished <uri>", "local-result <json>",
+//                          "load-finished <uri>" followed by
+//                          "page-title <document title>", "local-result <json>",
 //                          "webview-destroyed", "drag-signal <name>" for each
 //                          drag signal that reaches a web view
 //   PAVO_E2E_LOCAL_SCRIPT  body of an async function, run in every top-level
@@ -58,6 +59,8 @@ gboolean OnLoadChanged(GSignalInvocationHint*, guint count, const GValue* values
   }
   const char* uri = webkit_web_view_get_uri(view);
   WriteEvent(std::string("load-finished ") + (uri ? uri : ""));
+  const char* title = webkit_web_view_get_title(view);
+  WriteEvent(std::string("page-title ") + (title ? title : ""));
   const char* script = g_getenv("PAVO_E2E_LOCAL_SCRIPT");
   if (script && uri && g_str_has_prefix(uri, "shell:")) {
     webkit_web_view_call_async_javascript_function(view, script, -1, nullptr, nullptr, nullptr,

@@ -125,7 +125,8 @@ TEST(RecoveryLog, IsBoundedAndSumsUpTheRest) {
   auto log = std::make_unique<RecoveryLog>(
       [&](std::string_view line) { recorded.lines.emplace_back(line); },
       [&] { return recorded.now; });
-  for (int i = 0; i < 100; ++i) log->Report("main", EngineFailure::kGpuProcessExited, Recovery::kNone);
+  for (int i = 0; i < 100; ++i)
+    log->Report("main", EngineFailure::kGpuProcessExited, Recovery::kNone);
   EXPECT_EQ(recorded.lines.size(), RecoveryLog::kLinesPerWindow);
   log.reset();
   EXPECT_EQ(recorded.lines.back(),
