@@ -153,12 +153,20 @@ class Scenario:
     def wait_for_dialog(self, program):
         main = self.windows.wait()
 
+        moves = iter(range(1_000_000))
+
         def dialog():
             if not program.running():
                 raise AssertionError(f"the program ended ({program.app.returncode})")
             others = [window for window in visible_windows_of(program.pid)
                       if int(window) != int(main, 16)]
-            return others[0] if others else None
+            if others:
+                return others[0]
+            # The engine notices a web process that stopped answering when
+            # it has input to hand it, as a user moving the pointer gives.
+            offset = 40 + next(moves) % 2 * 20
+            xdotool("mousemove", "--window", str(int(main, 16)), str(offset), str(offset))
+            return None
 
         window = wait_until(dialog, DIALOG_TIMEOUT, "the not-responding question")
         self.observed["dialog_title"] = xdotool("getwindowname", window, capture=True).strip()

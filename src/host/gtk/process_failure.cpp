@@ -96,8 +96,8 @@ gboolean ProcessFailureHandler::OnUnresponsiveFor(gpointer self) {
 
 void ProcessFailureHandler::AskUser() {
   if (dialog_) return;
-  dialog_ = gtk_message_dialog_new(params_.window, GtkDialogFlags{}, GTK_MESSAGE_WARNING, GTK_BUTTONS_NONE,
-                                   "The page is not responding.");
+  dialog_ = gtk_message_dialog_new(params_.window, GtkDialogFlags{}, GTK_MESSAGE_WARNING,
+                                   GTK_BUTTONS_NONE, "The page is not responding.");
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog_),
       "You can wait for it to respond, or reload it. Reloading loses what the page has not "

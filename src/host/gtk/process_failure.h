@@ -20,9 +20,9 @@ class ProcessFailureHandler {
  public:
   struct Params {
     WebKitWebView* view;
-    GtkWindow* window;      // the dialog's parent
-    std::string label;      // the web view's, for the log
-    std::string app_name;   // the dialog's title
+    GtkWindow* window;     // the dialog's parent
+    std::string label;     // the web view's, for the log
+    std::string app_name;  // the dialog's title
     // The URL to bring back: the last committed one, else the start URL.
     std::function<std::string()> reload_url;
     // The dead document's answers and parked data go (the next document is
@@ -42,8 +42,7 @@ class ProcessFailureHandler {
   ProcessFailureHandler& operator=(const ProcessFailureHandler&) = delete;
 
  private:
-  static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                           gpointer self);
+  static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnResponsiveChanged(GObject*, GParamSpec*, gpointer self);
   static gboolean OnUnresponsiveFor(gpointer self);
   static void OnDialogResponse(GtkDialog*, gint response, gpointer self);
