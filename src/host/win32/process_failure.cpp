@@ -45,12 +45,11 @@ Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
   auto subscribed = CheckHresult(
       "add_ProcessFailed",
       webview.add_ProcessFailed(
-          wv::ProcessFailedCallback::Make(
-              [weak](ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args) {
-                auto self = weak.lock();
-                return self ? self->OnProcessFailed(sender, args) : S_OK;
-              })
-              .Get(),
+          wv::ProcessFailedCallback::Make([weak](ICoreWebView2* sender,
+                                                 ICoreWebView2ProcessFailedEventArgs* args) {
+            auto self = weak.lock();
+            return self ? self->OnProcessFailed(sender, args) : S_OK;
+          }).Get(),
           &token));
   if (!subscribed) return subscribed;
   // Without the event (an older runtime) a browser process that is gone is
@@ -58,17 +57,17 @@ Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
   environment_reports_exit_ = false;
   ComPtr<ICoreWebView2Environment> held(&environment);
   if (auto environment5 = held.As<ICoreWebView2Environment5>()) {
-    subscribed = CheckHresult(
-        "add_BrowserProcessExited",
-        environment5->add_BrowserProcessExited(
-            wv::BrowserProcessExitedCallback::Make(
-                [weak](ICoreWebView2Environment*, ICoreWebView2BrowserProcessExitedEventArgs* args) {
-                  auto self = weak.lock();
-                  return self ? self->OnBrowserProcessExited(args) : S_OK;
-                })
-                .Get(),
-            &token));
-    environment_reports_exit_ = subscribed.has_value();
+    subscribed = CheckHresult("add_BrowserProcessExited",
+                              environment5->add_BrowserProcessExited(
+                                  wv::BrowserProcessExitedCallback::Make(
+                                      [weak](ICoreWebView2Environment*,
+                                             ICoreWebView2BrowserProcessExitedEventArgs* args) {
+                                        auto self = weak.lock();
+                                        return self ? self->OnBrowserProcessExited(args) : S_OK;
+                                      })
+                                      .Get(),
+                                  &token));
+    environment_reports_exit_ = subscribed.ok();
   }
   return subscribed;
 }

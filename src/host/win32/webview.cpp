@@ -635,9 +635,9 @@ void Win32Webview::State::Recreate(ResumeTarget target) {
   resume_ = std::move(target);
   // Everything the first creation did, in the same order, in the same
   // container. A failure leaves the window empty but the program running.
-  auto created = CreateEnvironment()
-                     .and_then([&] { return CreateController(); })
-                     .and_then([&] { return Configure(); });
+  auto created = CreateEnvironment().and_then([&] { return CreateController(); }).and_then([&] {
+    return Configure();
+  });
   if (!created) {
     std::fprintf(stderr, "web engine failure: could not create the web view again: %s\n",
                  created.error().c_str());
