@@ -163,9 +163,13 @@ class Scenario:
             if others:
                 return others[0]
             # The engine notices a web process that stopped answering when
-            # it has input to hand it, as a user moving the pointer gives.
+            # it has input to hand it, as a user scrolling the page gives.
             offset = 40 + next(moves) % 2 * 20
-            xdotool("mousemove", "--window", str(int(main, 16)), str(offset), str(offset))
+            window = str(int(main, 16))
+            xdotool("windowfocus", window)
+            xdotool("mousemove", "--window", window, str(offset), str(offset), "click", "5",
+                    "key", "Down")
+            time.sleep(0.5)
             return None
 
         window = wait_until(dialog, DIALOG_TIMEOUT, "the not-responding question")
@@ -174,21 +178,34 @@ class Scenario:
 
     @staticmethod
     def choose_reload(window):
-        xdotool("windowfocus", "--sync", window)
-        xdotool("key", "--clearmodifiers", "alt+r")
+        xdotool("windowfocus", window)
+        time.sleep(0.5)
+        xdotool("key", "alt+r")
 
     def crash_loop(self):
+        loads_before = self.page_loads()
         program, events = self.launch("recovery-crash-loop")
         try:
             self.windows.wait()
             self.next_load(program)
             killed = set()
-            for _ in range(4):
+            # Each kill as soon as the page is back: a web process killed
+            # while the engine still starts it takes the engine's own
+            # process down with it (the engine ends itself when it cannot
+            # read the new process's id).
+            for kill in range(4):
+                self.forget_load()
                 kill_web_process(program, killed)
+                if kill < 3:
+                    self.next_load(program)
             # The error page is shown in a web process of its own.
-            self.observed["error_page"] = events.wait(f"page-title {ERROR_PAGE_TITLE}", 30) == ""
+            try:
+                events.wait(f"page-title {ERROR_PAGE_TITLE}", 30)
+                self.observed["error_page"] = True
+            except AssertionError:
+                self.observed["error_page"] = events.lines()
             time.sleep(QUIET_SECONDS)
-            self.observed["crash_loop_loads"] = self.page_loads()
+            self.observed["crash_loop_loads"] = self.page_loads() - loads_before
             self.observed["crash_loop_running"] = program.running()
             self.observed["crash_loop_windows"] = len(visible_windows_of(program.pid))
             self.windows.close()
@@ -242,7 +259,7 @@ class WindowSurvivesItsWebEngine(unittest.TestCase):
         ])
 
     def test_a_crash_loop_stops_at_the_guard_with_the_error_page(self):
-        self.assertTrue(self.observed["error_page"])
+        self.assertIs(self.observed["error_page"], True)
         # The first load and three automatic reloads; no fifth.
         self.assertEqual(self.observed["crash_loop_loads"], 4)
         self.assertTrue(self.observed["crash_loop_running"])
