@@ -329,7 +329,23 @@ class StandinTest(unittest.TestCase):
         self.assertIn("controller.Close", self.block("event.WindowCloseRequested"))
 
 
-class ProcessFailureTest(unittest.TestCase):
+class NotedRun(unittest.TestCase):
+    """A suite over one scripted run in `folder`, its script marking steps
+    with "log <step>" lines."""
+
+    folder = None
+    log = []
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def between(self, first, last):
+        start = self.log.index("note " + first)
+        return self.log[start:self.log.index("note " + last, start)]
+
+
+class ProcessFailureTest(NotedRun):
     """The runtime's process failures, each kind raised by the stand-in, and what
     the host does: reload the main frame's renderer, create the web view again
     after the browser process, nothing for the runtime's own processes, the
@@ -373,14 +389,6 @@ class ProcessFailureTest(unittest.TestCase):
                 cls.probe_status = wait(probe, 60)
         with open(probe_path, encoding="utf-8", errors="replace") as probe_output:
             cls.probe = probe_output.read().splitlines()
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    def between(self, first, last):
-        start = self.log.index("note " + first)
-        return self.log[start:self.log.index("note " + last, start)]
 
     def registrations(self, lines):
         return [l for l in lines if l.startswith(self.REGISTRATIONS)
@@ -449,7 +457,7 @@ class ProcessFailureTest(unittest.TestCase):
         ])
 
 
-class HostileMessagesTest(unittest.TestCase):
+class HostileMessagesTest(NotedRun):
     """What a hostile page can post through window.chrome.webview: the host answers each
     message through its normal error path and runs on to the end of the script."""
 
@@ -484,14 +492,6 @@ class HostileMessagesTest(unittest.TestCase):
         with open(script_path, "w", encoding="utf-8") as script:
             script.write("\n".join(lines))
         cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    def between(self, first, last):
-        start = self.log.index("note " + first)
-        return self.log[start:self.log.index("note " + last, start)]
 
     def test_survives_to_the_end(self):
         self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-20:]))
