@@ -73,13 +73,17 @@ def web_processes_of(program):
     return pids
 
 
+def still_running(program):
+    if not program.running():
+        raise AssertionError(f"the program ended ({program.app.returncode})")
+
+
 def kill_web_process(program, killed):
     """Kills the program's web process that is not one of `killed` (a pid
     set it adds to), waiting for one to appear."""
 
     def fresh():
-        if not program.running():
-            raise AssertionError(f"the program ended ({program.app.returncode})")
+        still_running(program)
         alive = [pid for pid in web_processes_of(program) if pid not in killed]
         return alive or None
 
@@ -114,11 +118,7 @@ class Scenario:
     def next_load(self, program):
         """Forgets the last load report and waits for the next one."""
 
-        def alive():
-            if not program.running():
-                raise AssertionError(f"the program ended ({program.app.returncode})")
-
-        return self.server.report("load", alive=alive)
+        return self.server.report("load", alive=lambda: still_running(program))
 
     def forget_load(self):
         with self.server.lock:
@@ -156,8 +156,7 @@ class Scenario:
         moves = iter(range(1_000_000))
 
         def dialog():
-            if not program.running():
-                raise AssertionError(f"the program ended ({program.app.returncode})")
+            still_running(program)
             others = [window for window in visible_windows_of(program.pid)
                       if int(window) != int(main, 16)]
             if others:
