@@ -48,6 +48,14 @@ std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id) {
   return body;
 }
 
+void ChannelDataQueue::DropOwnedBy(const WebviewHandle& owner) {
+  std::lock_guard lock(mutex_);
+  for (auto age = oldest_first_.begin(); age != oldest_first_.end();) {
+    auto it = bodies_.find(*age++);
+    if (it->second.owned && it->second.owner.lock().get() == &owner) Erase(it);
+  }
+}
+
 std::size_t ChannelDataQueue::size() const {
   std::lock_guard lock(mutex_);
   return bodies_.size();

@@ -38,6 +38,9 @@ class ChannelDataQueue {
   std::uint32_t Push(ChannelBody body, const std::shared_ptr<WebviewHandle>& owner = nullptr);
   // Removes and returns the body stored under `id`.
   std::optional<ChannelBody> Take(std::uint32_t id);
+  // Drops every body parked for `owner`, whose document is gone while the
+  // handle may live on in answers still under way.
+  void DropOwnedBy(const WebviewHandle& owner);
 
   // What is waiting now.
   std::size_t size() const;

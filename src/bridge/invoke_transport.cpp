@@ -151,4 +151,8 @@ void InvokeTransport::HandlePostedMessage(std::string_view text, std::string_vie
   authorizer_.Handle(std::move(message.request), std::move(responder), std::move(webview));
 }
 
+void InvokeTransport::ForgetDocument(const WebviewHandle& webview) const {
+  channel_data_->DropOwnedBy(webview);
+}
+
 }  // namespace pavo

@@ -39,6 +39,11 @@ class InvokeTransport {
   void HandlePostedMessage(std::string_view text, std::string_view webview_label,
                            std::string_view sender_url) const;
 
+  // The document in `webview` is gone (its web process ended): the bodies
+  // parked for it are dropped. Answers still on their way to it go nowhere
+  // once the host has detached the handle they hold.
+  void ForgetDocument(const WebviewHandle& webview) const;
+
  private:
   Authorizer authorizer_;
   std::shared_ptr<ChannelDataQueue> channel_data_;

@@ -1,23 +1,20 @@
 // The standard-error line written for each invocation with a wrong invoke
 // key, held to a rate a page cannot turn into unbounded output: at most
-// kLinesPerWindow lines in any one-second window; the rest of a burst are
-// only counted, and the count is written as one summary line before the
-// next line that is let through (or when the log ends, at exit).
+// kLinesPerWindow lines in any one-second window (see BoundedLog).
 #pragma once
 
 #include <chrono>
 #include <cstddef>
-#include <functional>
-#include <mutex>
-#include <string>
 #include <string_view>
+
+#include "bridge/bounded_log.h"
 
 namespace pavo {
 
 class KeyMismatchLog {
  public:
-  using Clock = std::function<std::chrono::steady_clock::time_point()>;
-  using Sink = std::function<void(std::string_view line)>;
+  using Clock = BoundedLog::Clock;
+  using Sink = BoundedLog::Sink;
 
   static constexpr std::size_t kLinesPerWindow = 20;
   static constexpr std::chrono::seconds kWindow{1};
@@ -27,9 +24,6 @@ class KeyMismatchLog {
   // Writes to the standard error stream by the steady clock.
   KeyMismatchLog();
   KeyMismatchLog(Sink sink, Clock clock);
-  ~KeyMismatchLog();
-  KeyMismatchLog(const KeyMismatchLog&) = delete;
-  KeyMismatchLog& operator=(const KeyMismatchLog&) = delete;
 
   // One wrong key; `received` (at most kShownKeyBytes of it) is written as
   // a JSON string so that the line stays one short line whatever it holds.
@@ -37,14 +31,7 @@ class KeyMismatchLog {
   void Report(std::string_view received);
 
  private:
-  void WriteSummary();
-
-  Sink sink_;
-  Clock clock_;
-  std::mutex mutex_;  // guards the window below; reports may come from any thread
-  std::chrono::steady_clock::time_point window_start_{};
-  std::size_t written_in_window_ = 0;
-  std::size_t suppressed_ = 0;
+  BoundedLog log_;
 };
 
 }  // namespace pavo

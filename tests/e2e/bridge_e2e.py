@@ -26,34 +26,10 @@ import tempfile
 import time
 import unittest
 
-from e2e_support import (PageServer, Program, Windows, page_file, wait_until, xdotool,
-                         REPORT_TIMEOUT, START_TIMEOUT, EXIT_TIMEOUT)
+from e2e_support import Events, PageServer, Program, Windows, page_file, xdotool, EXIT_TIMEOUT
 
 ARGS = None
 WINDOWS = None
-
-
-class Events:
-    """The lines the test module writes."""
-
-    def __init__(self, path):
-        self.path = path
-
-    def lines(self):
-        try:
-            with open(self.path, encoding="utf-8") as events:
-                return events.read().splitlines()
-        except FileNotFoundError:
-            return []
-
-    def wait(self, prefix, timeout=REPORT_TIMEOUT):
-        def found():
-            for line in self.lines():
-                if line.startswith(prefix):
-                    return line[len(prefix):].strip()
-            return None
-
-        return wait_until(found, timeout, f"the event '{prefix}'")
 
 
 def wait_for_window():

@@ -143,6 +143,29 @@ def page_file(pages, name, values):
     return kind, text.encode()
 
 
+class Events:
+    """The lines the test GTK module (page_hook_module.cpp) writes."""
+
+    def __init__(self, path):
+        self.path = path
+
+    def lines(self):
+        try:
+            with open(self.path, encoding="utf-8") as events:
+                return events.read().splitlines()
+        except FileNotFoundError:
+            return []
+
+    def wait(self, prefix, timeout=REPORT_TIMEOUT):
+        def found():
+            for line in self.lines():
+                if line.startswith(prefix):
+                    return line[len(prefix):].strip()
+            return None
+
+        return wait_until(found, timeout, f"the event '{prefix}'")
+
+
 class Windows:
     """The program's windows, through the suite's X helper tool."""
 

@@ -5,7 +5,8 @@
 //
 // Environment:
 //   PAVO_E2E_EVENTS        file that receives one line per event:
-//                          "load-finished <uri>", "local-result <json>",
+//                          "load-finished <uri>", "page-title <title>" when a
+//                          document's title changes, "local-result <json>",
 //                          "webview-destroyed", "drag-signal <name>" for each
 //                          drag signal that reaches a web view
 //   PAVO_E2E_LOCAL_SCRIPT  body of an async function, run in every top-level
@@ -46,12 +47,18 @@ void OnLocalResult(GObject* view, GAsyncResult* result, gpointer) {
 
 void OnDestroy(GtkWidget*, gpointer) { WriteEvent("webview-destroyed"); }
 
+void OnTitle(GObject* view, GParamSpec*, gpointer) {
+  const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+  if (title && *title) WriteEvent(std::string("page-title ") + title);
+}
+
 gboolean OnLoadChanged(GSignalInvocationHint*, guint count, const GValue* values, gpointer) {
   if (count < 2) return TRUE;
   auto* view = WEBKIT_WEB_VIEW(g_value_get_object(&values[0]));
   if (!g_object_get_data(G_OBJECT(view), "pavo-e2e-seen")) {
     g_object_set_data(G_OBJECT(view), "pavo-e2e-seen", GINT_TO_POINTER(1));
     g_signal_connect(view, "destroy", G_CALLBACK(OnDestroy), nullptr);
+    g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), nullptr);
   }
   if (static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1])) != WEBKIT_LOAD_FINISHED) {
     return TRUE;

@@ -1,9 +1,12 @@
 // A test helper run beside the program under Wine: waits for the top-level
 // window titled "Error", says whether the program's window titled "Pavo" is
 // shown beside it, prints the dialog's child windows (class and text, one
-// per line), then presses Return in it. With "close-main" it first closes
-// the program's window, as a user may while the dialog is up. Exits 1 when
-// no such dialog appears.
+// per line), then presses Return in it. Exits 1 when no such dialog appears.
+//   webview_dialog_probe [seconds [close-main | title button]]
+// With "close-main" it first closes the program's window, as a user may
+// while the dialog is up. With a title and a button, it waits for a dialog
+// (not the program's main window, which may carry the same title) and
+// clicks the button with that text instead.
 #include <windows.h>
 
 #include <cstdio>
@@ -67,14 +70,18 @@ void WaitForControls(HWND dialog, int seconds) {
 
 int main(int argc, char** argv) {
   const int seconds = argc > 1 ? std::atoi(argv[1]) : 30;
-  const bool close_main = argc > 2 && std::string(argv[2]) == "close-main";
+  const bool close_main = argc == 3 && std::string(argv[2]) == "close-main";
+  const std::wstring title = argc > 3 ? pavo::win32::Widen(argv[2]) : L"Error";
+  const std::wstring button = argc > 3 ? pavo::win32::Widen(argv[3]) : L"";
+  // The system's dialog class.
+  const wchar_t* dialog_class = button.empty() ? nullptr : L"#32770";
   HWND dialog = nullptr;
   for (int i = 0; i < seconds * 10 && !dialog; ++i) {
-    dialog = FindWindowW(nullptr, L"Error");
+    dialog = FindWindowW(dialog_class, title.c_str());
     if (!dialog) Sleep(100);
   }
   if (!dialog) {
-    std::printf("no window titled Error\n");
+    std::printf("no window titled %s\n", Narrow(title).c_str());
     return 1;
   }
   WaitForControls(dialog, seconds);
@@ -91,6 +98,17 @@ int main(int argc, char** argv) {
     std::printf("main window %s\n", IsWindow(main_window) ? "stayed" : "closed");
   }
   std::fflush(stdout);
+  if (!button.empty()) {
+    HWND target = FindWindowExW(dialog, nullptr, L"Button", button.c_str());
+    if (!target) {
+      std::printf("no button %s\n", Narrow(button).c_str());
+      return 1;
+    }
+    PostMessageW(target, BM_CLICK, 0, 0);
+    for (int i = 0; i < seconds * 10 && IsWindow(dialog); ++i) Sleep(100);
+    std::printf(IsWindow(dialog) ? "the dialog stayed open\n" : "closed\n");
+    return IsWindow(dialog) ? 2 : 0;
+  }
   // Return goes to the control with the focus, as a key press would; it is
   // pressed again while the dialog is still there (its modal loop may not
   // have been running yet).

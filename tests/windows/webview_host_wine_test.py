@@ -357,6 +357,8 @@ class StandinTest(unittest.TestCase):
             "controller.add_GotFocus",
             "controller.add_LostFocus",
             "webview.add_ContainsFullScreenElementChanged",
+            "webview.add_ProcessFailed",
+            "environment.add_BrowserProcessExited",
         ]
         at = 0
         for line in expected:
@@ -427,7 +429,135 @@ class StandinTest(unittest.TestCase):
         self.assertIn("controller.Close", self.block("event.WindowCloseRequested"))
 
 
-class HostileMessagesTest(unittest.TestCase):
+class NotedRun(unittest.TestCase):
+    """A suite over one scripted run in `folder`, its script marking steps
+    with "log <step>" lines."""
+
+    folder = None
+    log = []
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.folder, ignore_errors=True)
+
+    def between(self, first, last):
+        start = self.log.index("note " + first)
+        return self.log[start:self.log.index("note " + last, start)]
+
+
+class ProcessFailureTest(NotedRun):
+    """The runtime's process failures, each kind raised by the stand-in, and what
+    the host does: reload the main frame's renderer, create the web view again
+    after the browser process, nothing for the runtime's own processes, the
+    error page once the guard trips, and the Wait/Reload question."""
+
+    # The runtime's numbers: kinds, and a renderer's reason.
+    BROWSER, RENDERER, UNRESPONSIVE, FRAME, UTILITY, GPU = 0, 1, 2, 3, 4, 6
+    OUT_OF_MEMORY = 5
+    # What one creation registers, in order: each registration call.
+    REGISTRATIONS = ("loader.entry", "environment.", "controller_options.", "profile.put_",
+                     "settings.put_", "webview.add_", "webview.AddScriptToExecuteOnDocumentCreated",
+                     "webview.AddWebResourceRequestedFilter", "controller.add_",
+                     "controller.put_IsVisible", "controller.put_AllowExternalDrop",
+                     "webview.Navigate", "webview.NavigateToString")
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(prefix="pavo-process-failure-")
+        cls.folder = folder
+        script_path = os.path.join(folder, "script.txt")
+        lines = [
+            "log renderer", f"processfailed {cls.RENDERER} 3",
+            "log renderer-out-of-memory", f"processfailed {cls.RENDERER} {cls.OUT_OF_MEMORY}",
+            "log engine-own", f"processfailed {cls.FRAME}", f"processfailed {cls.GPU}",
+            f"processfailed {cls.UTILITY}",
+            "log browser", f"processfailed {cls.BROWSER}", "browserexited failed", "awaitrecreated",
+            "log guard", f"processfailed {cls.RENDERER} 3",
+            "log browser-after-guard", f"processfailed {cls.BROWSER}", "browserexited failed",
+            "awaitrecreated",
+            "log unresponsive", f"processfailed {cls.UNRESPONSIVE}", "awaitreload",
+            "log done", "exit 0", "",
+        ]
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write("\n".join(lines))
+        probe_path = os.path.join(folder, "probe.txt")
+        with open(probe_path, "wb") as probe_output:
+            probe = WINE.start(ARGS.probe, ["80", "Pavo", "Reload"], output=probe_output)
+            try:
+                cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
+            finally:
+                cls.probe_status = wait(probe, 60)
+        with open(probe_path, encoding="utf-8", errors="replace") as probe_output:
+            cls.probe = probe_output.read().splitlines()
+
+    def registrations(self, lines):
+        return [l for l in lines if l.startswith(self.REGISTRATIONS)
+                and not l.startswith("environment.CreateWebResourceResponse")]
+
+    def failure_lines(self):
+        return [l for l in self.stderr if l.startswith("web engine failure: ")]
+
+    def test_survives_to_the_end(self):
+        self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-30:]))
+        self.assertEqual(self.log[-1], "exit 0")
+
+    def test_a_renderer_that_exited_is_reloaded(self):
+        for first, last in (("renderer", "renderer-out-of-memory"),
+                            ("renderer-out-of-memory", "engine-own")):
+            with self.subTest(first):
+                block = self.between(first, last)
+                self.assertEqual([l for l in block if l.startswith("webview.")], ["webview.Reload"])
+
+    def test_the_runtimes_own_processes_get_a_line_only(self):
+        block = self.between("engine-own", "browser")
+        self.assertFalse([l for l in block if l.startswith(("webview.", "controller.", "environment."))],
+                         block)
+
+    def test_the_browser_process_gone_creates_the_web_view_again_with_every_registration(self):
+        block = self.between("browser", "guard")
+        closed = block.index("controller.Close")
+        first_creation = self.registrations(self.log[:self.log.index("note renderer")])
+        again = self.registrations(block[closed:])
+        # The same calls in the same order, one navigation, to what it showed.
+        self.assertEqual(again, first_creation)
+        self.assertEqual([l for l in again if l.startswith("webview.Navigate")],
+                         ["webview.Navigate " + ARGS.start_url])
+
+    def test_the_guard_shows_the_error_page_instead_of_reloading(self):
+        block = self.between("guard", "browser-after-guard")
+        self.assertNotIn("webview.Reload", block)
+        pages = [l for l in block if l.startswith("webview.NavigateToString ")]
+        self.assertEqual(len(pages), 1, block)
+        self.assertIn("This page stopped working", pages[0])
+        self.assertIn(ARGS.start_url, pages[0])
+        # After the guard the web view is still created again, but shows the error page.
+        after = self.registrations(self.between("browser-after-guard", "unresponsive"))
+        self.assertFalse([l for l in after if l.startswith("webview.Navigate ")])
+        self.assertEqual(len([l for l in after if l.startswith("webview.NavigateToString ")]), 1)
+
+    def test_an_unresponsive_renderer_asks_and_reload_reloads(self):
+        self.assertEqual(self.probe_status, 0, self.probe)
+        self.assertIn("child Button Wait", self.probe)
+        self.assertIn("child Button Reload", self.probe)
+        self.assertIn("webview.Reload", self.between("unresponsive", "done"))
+
+    def test_each_failure_writes_one_line(self):
+        view = 'web engine failure: web view "main": '
+        self.assertEqual(self.failure_lines(), [
+            view + "the web process crashed; reloading",
+            view + "the web process exceeded its memory limit; reloading",
+            view + "a frame's web process exited; left to the engine",
+            view + "the GPU process exited; left to the engine",
+            view + "a utility process exited; left to the engine",
+            view + "the browser process exited; creating the web view again",
+            view + "the web process crashed; too many failures, showing the error page",
+            view + "the browser process exited; too many failures, creating the web view again "
+                   "with the error page",
+            view + "the web process is not responding; asking the user",
+        ])
+
+
+class HostileMessagesTest(NotedRun):
     """What a hostile page can post through window.chrome.webview: the host answers each
     message through its normal error path and runs on to the end of the script."""
 
@@ -462,14 +592,6 @@ class HostileMessagesTest(unittest.TestCase):
         with open(script_path, "w", encoding="utf-8") as script:
             script.write("\n".join(lines))
         cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path, road="machine")
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.folder, ignore_errors=True)
-
-    def between(self, first, last):
-        start = self.log.index("note " + first)
-        return self.log[start:self.log.index("note " + last, start)]
 
     def test_survives_to_the_end(self):
         self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-20:]))

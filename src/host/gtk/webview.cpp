@@ -97,7 +97,8 @@ GtkWebview::~GtkWebview() {
 
 Result<void> GtkWebview::Build(const WindowSettings& settings) {
   const WebviewEnvironment& environment = *environment_;
-  const std::string start_url = StartUrl(settings.url);
+  start_url_ = StartUrl(settings.url);
+  const std::string& start_url = start_url_;
   PAVO_ASSIGN_OR_RETURN(const Url parsed_start,
                         Url::Parse(start_url).transform_error([&](auto reason) {
                           return "invalid start URL `" + start_url + "`: " + reason;
@@ -150,6 +151,13 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
                            : NavigationCheck([](const std::string&) { return true; }));
   ApplyBackground(view_, settings);
   ConnectSignals(settings);
+  process_failure_ = std::make_unique<ProcessFailureHandler>(ProcessFailureHandler::Params{
+      view_, window_.native(), label_, environment.context->config.name,
+      [this] {
+        std::string url = handle_->current_url();
+        return url.empty() ? start_url_ : url;
+      },
+      [this] { ForgetDocument(); }});
 
   gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
@@ -188,7 +196,18 @@ void GtkWebview::ConnectSignals(const WindowSettings& settings) {
   }
 }
 
+void GtkWebview::ForgetDocument() {
+  if (!handle_) return;
+  auto fresh = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
+  fresh->SetCurrentUrl(handle_->current_url());
+  handle_->Detach();
+  environment_->transport->ForgetDocument(*handle_);
+  environment_->webviews->Add(fresh);  // in the dead handle's place
+  handle_ = std::move(fresh);
+}
+
 void GtkWebview::Forget() {
+  process_failure_.reset();
   drop_target_.reset();
   if (handle_) {
     handle_->Detach();

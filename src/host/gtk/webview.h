@@ -12,6 +12,7 @@
 #include "context/window_settings.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/process_failure.h"
 #include "host/gtk/web_context_registry.h"
 #include "host/gtk/webview_handle.h"
 #include "host/gtk/window.h"
@@ -58,6 +59,9 @@ class GtkWebview {
   void ConnectSignals(const WindowSettings& settings);
   // The web view is gone: it leaves the registries and stops reporting.
   void Forget();
+  // The document's web process is gone: answers under way to it and what
+  // was parked for it are dropped, and the next document gets a new handle.
+  void ForgetDocument();
 
   static void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
@@ -77,6 +81,8 @@ class GtkWebview {
   WebKitWebView* view_ = nullptr;  // owned by the window's widget tree; null once destroyed
   std::shared_ptr<GtkWebviewHandle> handle_;
   std::unique_ptr<FileDropTarget> drop_target_;
+  std::unique_ptr<ProcessFailureHandler> process_failure_;
+  std::string start_url_;
   // Between the start of a load and its commit the engine already reports
   // the new URL while the old document is still the one that can post.
   bool provisional_ = false;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <string_view>
 
 #include "bridge/invoke_transport.h"
@@ -14,6 +15,7 @@
 #include "bridge/webview_registry.h"
 #include "context/app_context.h"
 #include "host/win32/file_drop.h"
+#include "host/win32/process_failure.h"
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/user_scripts.h"
 #include "host/win32/webview2/callback.h"
@@ -183,6 +185,13 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   Result<void> Navigate();
   Result<void> TakeFileDrops();
   Result<void> SubscribeWindowEvents();
+  Result<void> SubscribeProcessFailure();
+  // The document's process is gone: answers under way to it and what was
+  // parked for it are dropped, and the next document gets a new handle.
+  void ForgetDocument();
+  // The browser process is gone: the controller is closed and the web view
+  // created again in the same container, showing `target`.
+  void Recreate(ResumeTarget target);
 
   HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
   HRESULT OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
@@ -214,6 +223,10 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   std::shared_ptr<LocalAssetHandler> assets_;
   std::vector<HWND> drop_windows_;
   bool parent_hooked_ = false;
+  std::shared_ptr<ProcessFailureHandler> process_failure_;
+  // Set once the web view has been created again: what it shows instead of
+  // the start URL.
+  std::optional<ResumeTarget> resume_;
 };
 
 Result<void> Win32Webview::State::Build() {
@@ -403,8 +416,9 @@ Result<void> Win32Webview::State::Configure() {
   if (settings.drag_drop_enabled) {
     if (auto done = TakeFileDrops(); !done) return done;
   }
-  // 16. Focus and full screen reach the window.
-  return SubscribeWindowEvents();
+  // 16. Focus and full screen reach the window. Last, the engine's failures,
+  // which a page cannot observe.
+  return SubscribeWindowEvents().and_then([&] { return SubscribeProcessFailure(); });
 }
 
 Result<void> Win32Webview::State::Subscribe() {
@@ -502,8 +516,12 @@ Result<void> Win32Webview::State::RegisterProtocols() {
 }
 
 Result<void> Win32Webview::State::Navigate() {
-  const std::string url = StartUrl(params_.settings.url, scheme_);
+  const std::string url = resume_ ? resume_->url : StartUrl(params_.settings.url, scheme_);
   handle_->SetCurrentUrl(url);
+  if (resume_ && resume_->error_page) {
+    return CheckHresult("NavigateToString",
+                        webview_->NavigateToString(Widen(StoppedPageHtml(url)).c_str()));
+  }
   return CheckHresult("Navigate", webview_->Navigate(Widen(url).c_str()));
 }
 
@@ -586,6 +604,64 @@ Result<void> Win32Webview::State::SubscribeWindowEvents() {
             })).Get(),
             &token);
       }));
+}
+
+Result<void> Win32Webview::State::SubscribeProcessFailure() {
+  if (!process_failure_) {
+    std::weak_ptr<State> weak = weak_from_this();
+    process_failure_ = std::make_shared<ProcessFailureHandler>(ProcessFailureHandler::Params{
+        params_.parent, params_.settings.label, params_.environment->context->config.name,
+        container_->tasks(),
+        [weak] {
+          auto self = weak.lock();
+          std::string url = self && self->handle_ ? self->handle_->current_url() : std::string();
+          return url.empty() && self ? StartUrl(self->params_.settings.url, self->scheme_) : url;
+        },
+        [weak] {
+          if (auto self = weak.lock()) self->ForgetDocument();
+        },
+        [weak](ResumeTarget target) {
+          if (auto self = weak.lock()) self->Recreate(std::move(target));
+        }});
+  }
+  return process_failure_->Subscribe(*webview_.Get(), *environment_.Get());
+}
+
+void Win32Webview::State::ForgetDocument() {
+  if (!handle_ || !container_) return;
+  auto fresh = std::make_shared<Win32WebviewHandle>(params_.settings.label, params_.window_label,
+                                                    container_->tasks(), weak_from_this());
+  fresh->SetCurrentUrl(handle_->current_url());
+  handle_->Detach();
+  params_.environment->transport->ForgetDocument(*handle_);
+  params_.environment->webviews->Add(fresh);  // in the dead handle's place
+  handle_ = std::move(fresh);
+}
+
+void Win32Webview::State::Recreate(ResumeTarget target) {
+  if (!container_ || !container_->handle()) return;  // the page closed its web view meanwhile
+  for (HWND window : drop_windows_) RevokeDragDrop(window);
+  drop_windows_.clear();
+  if (controller_) controller_->Close();
+  controller_.Reset();
+  webview_.Reset();
+  environment_.Reset();
+  if (handle_) {
+    handle_->Detach();
+    params_.environment->webviews->Remove(handle_->label());
+  }
+  handle_.reset();
+  resume_ = std::move(target);
+  // Everything the first creation did, in the same order, in the same
+  // container. A failure leaves the window empty but the program running.
+  auto created = CreateEnvironment().and_then([&] { return CreateController(); }).and_then([&] {
+    return Configure();
+  });
+  if (!created) {
+    std::fprintf(stderr, "web engine failure: could not create the web view again: %s\n",
+                 created.error().c_str());
+    std::fflush(stderr);
+  }
 }
 
 HRESULT Win32Webview::State::OnWebResourceRequested(

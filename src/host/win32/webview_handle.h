@@ -3,6 +3,7 @@
 // thread and runs on the UI thread in the order asked.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,12 +36,16 @@ class Win32WebviewHandle final : public WebviewHandle {
 
   // UI thread, as the web view reports navigations.
   void SetCurrentUrl(std::string url);
+  // The document is gone (its process ended): scripts for it are dropped
+  // from now on, queued ones included.
+  void Detach();
 
  private:
   const std::string label_;
   const std::string window_label_;
   const std::shared_ptr<WebviewTaskQueue> tasks_;
   const std::weak_ptr<ScriptSink> sink_;
+  const std::shared_ptr<std::atomic<bool>> detached_ = std::make_shared<std::atomic<bool>>(false);
   mutable std::mutex mutex_;
   std::string current_url_;  // guarded by mutex_
 };

@@ -67,6 +67,24 @@ TEST(ChannelDataQueue, DropsWhatWasParkedForAWebViewThatHasGone) {
   EXPECT_TRUE(queue.Take(unowned_id));
 }
 
+TEST(ChannelDataQueue, DropsWhatWasParkedForADeadDocumentAtOnce) {
+  ChannelDataQueue queue;
+  auto crashed = std::make_shared<bridge_test::RecordingWebview>("crashed");
+  auto other = std::make_shared<bridge_test::RecordingWebview>("other");
+  const auto first = queue.Push(Text(100), crashed);
+  const auto kept_id = queue.Push(Text(100), other);
+  const auto second = queue.Push(Text(100), crashed);
+  const auto unowned_id = queue.Push(Text(100));
+  // The handle lives on (answers under way hold it); its bodies go now.
+  queue.DropOwnedBy(*crashed);
+  EXPECT_EQ(queue.size(), 2u);
+  EXPECT_EQ(queue.bytes(), 200u);
+  EXPECT_FALSE(queue.Take(first));
+  EXPECT_FALSE(queue.Take(second));
+  EXPECT_TRUE(queue.Take(kept_id));
+  EXPECT_TRUE(queue.Take(unowned_id));
+}
+
 TEST(ChannelDataQueue, FetchedBodiesMakeRoomAgain) {
   ChannelDataQueue queue;
   for (std::size_t i = 0; i < 3 * ChannelDataQueue::kMaxBodies; ++i) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <memory>
@@ -500,6 +501,44 @@ bool BrowserTakesDrops() {
   return length == 1 && value[0] == '1';
 }
 
+// "processfailed <kind> [<reason>]": the runtime's numbers.
+class ProcessFailedArgs final : public Object<ICoreWebView2ProcessFailedEventArgs2> {
+ public:
+  ProcessFailedArgs(int kind, int reason) : kind_(kind), reason_(reason) {}
+  HRESULT STDMETHODCALLTYPE get_ProcessFailedKind(COREWEBVIEW2_PROCESS_FAILED_KIND* kind) override {
+    *kind = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Reason(COREWEBVIEW2_PROCESS_FAILED_REASON* reason) override {
+    *reason = static_cast<COREWEBVIEW2_PROCESS_FAILED_REASON>(reason_);
+    return S_OK;
+  }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2ProcessFailedEventArgs, ICoreWebView2ProcessFailedEventArgs2>(iid);
+  }
+  int kind_;
+  int reason_;
+};
+
+class BrowserExitedArgs final : public Object<ICoreWebView2BrowserProcessExitedEventArgs> {
+ public:
+  explicit BrowserExitedArgs(bool failed) : failed_(failed) {}
+  HRESULT STDMETHODCALLTYPE
+  get_BrowserProcessExitKind(COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND* kind) override {
+    *kind = failed_ ? COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED
+                    : COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
+    return S_OK;
+  }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2BrowserProcessExitedEventArgs>(iid);
+  }
+  bool failed_;
+};
+
 class Script;
 
 class WebView final : public Object<ICoreWebView2_22> {
@@ -514,6 +553,9 @@ class WebView final : public Object<ICoreWebView2_22> {
   ComPtr<ICoreWebView2ContainsFullScreenElementChangedEventHandler> full_screen;
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
+  ComPtr<ICoreWebView2ProcessFailedEventHandler> process_failed;
+  int reloads = 0;
+  bool navigated = false;
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
   BOOL contains_full_screen = FALSE;
@@ -530,14 +572,28 @@ class WebView final : public Object<ICoreWebView2_22> {
   }
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     source_ = Narrow(uri);
+    navigated = true;
     Log("webview.Navigate " + source_);
     if (auto first = std::move(on_first_navigation)) Schedule(first);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE NavigateToString(LPCWSTR html) override {
     Log("webview.NavigateToString " + Escape(Narrow(html)));
+    navigated = true;
     return S_OK;
   }
+  HRESULT STDMETHODCALLTYPE Reload() override {
+    Log("webview.Reload");
+    ++reloads;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    Log("webview.add_ProcessFailed");
+    process_failed = ComPtr(handler);
+    return Token(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                          EventRegistrationToken* token) override {
@@ -847,14 +903,30 @@ class ControllerOptions final : public Object<ICoreWebView2ControllerOptions3> {
 };
 
 // ---------------------------------------------------------------------------
-// The command file: events raised once the host first navigates.
+// The command file: events raised once the host first navigates, at the
+// newest controller and environment (a host that creates its web view again
+// gets the rest of the script there).
+
+struct Newest {
+  ComPtr<Controller> controller;
+  ComPtr<ICoreWebView2Environment> environment;
+  ComPtr<ICoreWebView2BrowserProcessExitedEventHandler> browser_exited;
+};
+
+Newest& Latest() {
+  static Newest newest;
+  return newest;
+}
 
 class Script {
  public:
-  Script(ComPtr<Controller> controller, std::vector<std::string> lines)
-      : controller_(std::move(controller)), lines_(std::move(lines)) {}
+  explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {}
 
-  static void Start(ComPtr<Controller> controller) {
+  // Once per process, at the first navigation of the first web view.
+  static void Start() {
+    static bool started = false;
+    if (started) return;
+    started = true;
     char path[4096];
     DWORD length = GetEnvironmentVariableA("PAVO_STANDIN_SCRIPT", path, sizeof(path));
     if (length == 0 || length >= sizeof(path)) return;
@@ -864,7 +936,7 @@ class Script {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty() && line[0] != '#') lines.push_back(line);
     }
-    auto script = std::make_shared<Script>(std::move(controller), std::move(lines));
+    auto script = std::make_shared<Script>(std::move(lines));
     Schedule([script] { script->Next(script); });
   }
 
@@ -876,7 +948,8 @@ class Script {
     const std::string command = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : Substitute(line.substr(space + 1));
     auto resume = [self] { Schedule([self] { self->Next(self); }); };
-    ComPtr<WebView> webview = controller_->webview();
+    ComPtr<Controller> controller = Latest().controller;
+    ComPtr<WebView> webview = controller->webview();
     if (command == "request") {
       const std::size_t split = rest.find(' ');
       request_ = RequestRecord{rest.substr(0, split), rest.substr(split + 1), {}, {}};
@@ -928,7 +1001,7 @@ class Script {
       if (webview->full_screen) webview->full_screen->Invoke(webview.Get(), nullptr);
     } else if (command == "focus") {
       Log("event.GotFocus");
-      if (controller_->got_focus) controller_->got_focus->Invoke(controller_.Get(), nullptr);
+      if (controller->got_focus) controller->got_focus->Invoke(controller.Get(), nullptr);
     } else if (command == "close") {
       Log("event.WindowCloseRequested");
       if (webview->close_requested) webview->close_requested->Invoke(webview.Get(), nullptr);
@@ -938,6 +1011,39 @@ class Script {
       HWND root = GetAncestor(controller_->browser(), GA_ROOT);
       const LONG style = root ? GetWindowLongW(root, GWL_STYLE) : 0;
       Log("root.caption " + Flag((style & WS_CAPTION) == WS_CAPTION));
+    } else if (command == "processfailed") {
+      Log("event.ProcessFailed " + rest);
+      int kind = 0, reason = 0;
+      std::sscanf(rest.c_str(), "%d %d", &kind, &reason);
+      if (webview->process_failed) {
+        webview->process_failed->Invoke(webview.Get(), Make<ProcessFailedArgs>(kind, reason).Get());
+      }
+    } else if (command == "browserexited") {
+      Log("event.BrowserProcessExited " + rest);
+      if (Latest().browser_exited) {
+        Latest().browser_exited->Invoke(Latest().environment.Get(),
+                                        Make<BrowserExitedArgs>(rest == "failed").Get());
+      }
+    } else if (command == "awaitrecreated" || command == "awaitreload") {
+      // Goes on once the host has created its web view again and navigated
+      // it, or reloaded the page, polling (the host may be in a dialog's
+      // loop meanwhile).
+      if (!awaiting_) {
+        Log("await " + command);
+        awaiting_ = true;
+        awaited_controller_ = controller.Get();
+        awaited_reloads_ = webview->reloads;
+      }
+      const bool done = command == "awaitrecreated"
+                            ? controller.Get() != awaited_controller_ && webview->navigated
+                            : webview->reloads > awaited_reloads_;
+      if (!done) {
+        --index_;
+        Sleep(10);
+        return resume();
+      }
+      awaiting_ = false;
+      Log("awaited " + command);
     } else if (command == "log") {
       Log("note " + rest);
     } else if (command == "exit") {
@@ -960,7 +1066,7 @@ class Script {
 
   std::string InvokeKey() const {
     const std::string lead = "invokeKey = JSON.parse('\"";
-    for (const std::string& script : controller_->webview()->scripts) {
+    for (const std::string& script : Latest().controller->webview()->scripts) {
       std::size_t at = script.find(lead);
       if (at == std::string::npos) continue;
       at += lead.size();
@@ -969,9 +1075,11 @@ class Script {
     return "no-key";
   }
 
-  ComPtr<Controller> controller_;
   std::vector<std::string> lines_;
   std::size_t index_ = 0;
+  bool awaiting_ = false;
+  Controller* awaited_controller_ = nullptr;
+  int awaited_reloads_ = 0;
   RequestRecord request_;
 };
 
@@ -980,6 +1088,17 @@ class Script {
 class Environment final : public Object<ICoreWebView2Environment10> {
  public:
   ~Environment() override { Log("environment.released"); }
+  HRESULT STDMETHODCALLTYPE
+  add_BrowserProcessExited(ICoreWebView2BrowserProcessExitedEventHandler* handler,
+                           EventRegistrationToken* token) override {
+    Log("environment.add_BrowserProcessExited");
+    Latest().browser_exited = ComPtr(handler);
+    if (token) token->value = 1;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE remove_BrowserProcessExited(EventRegistrationToken) override {
+    return S_OK;
+  }
   HRESULT STDMETHODCALLTYPE CreateCoreWebView2Controller(
       HWND parent, ICoreWebView2CreateCoreWebView2ControllerCompletedHandler* handler) override {
     Log("environment.CreateCoreWebView2Controller " + WindowClass(parent));
@@ -1028,7 +1147,8 @@ class Environment final : public Object<ICoreWebView2Environment10> {
     ComPtr<ICoreWebView2CreateCoreWebView2ControllerCompletedHandler> keep(handler);
     Schedule([keep, parent] {
       auto controller = Make<Controller>(parent);
-      controller->webview()->on_first_navigation = [controller] { Script::Start(controller); };
+      Latest().controller = controller;
+      controller->webview()->on_first_navigation = [] { Script::Start(); };
       keep->Invoke(S_OK, controller.Get());
     });
     return S_OK;
@@ -1150,12 +1270,18 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
     Log("loader.quit_before_completing");
     PostQuitMessage(0);
     LateCompletion() = [keep] {
-      keep->Invoke(S_OK, Make<Environment>().Get());
+      auto environment = Make<Environment>();
+      Latest().environment = ComPtr<ICoreWebView2Environment>(environment.Get());
+      keep->Invoke(S_OK, environment.Get());
       Log("environment.completed_late");
     };
     SetTimer(nullptr, 0, 200, CompleteLate);
     return S_OK;
   }
-  Schedule([keep] { keep->Invoke(S_OK, Make<Environment>().Get()); });
+  Schedule([keep] {
+    auto environment = Make<Environment>();
+    Latest().environment = ComPtr<ICoreWebView2Environment>(environment.Get());
+    keep->Invoke(S_OK, environment.Get());
+  });
   return S_OK;
 }

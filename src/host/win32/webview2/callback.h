@@ -68,6 +68,11 @@ using FullScreenChangedCallback =
     Callback<ICoreWebView2ContainsFullScreenElementChangedEventHandler, ICoreWebView2*, IUnknown*>;
 using FocusChangedCallback =
     Callback<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller*, IUnknown*>;
+using ProcessFailedCallback = Callback<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*,
+                                       ICoreWebView2ProcessFailedEventArgs*>;
+using BrowserProcessExitedCallback =
+    Callback<ICoreWebView2BrowserProcessExitedEventHandler, ICoreWebView2Environment*,
+             ICoreWebView2BrowserProcessExitedEventArgs*>;
 
 }  // namespace pavo::webview2
 

@@ -1,0 +1,89 @@
+// What a window does when its web engine fails after start-up: one policy
+// for both hosts. The engine runs pages (and itself) in processes of its
+// own that crash, run out of memory or hang; the window brings the page
+// back by itself while that stays rare, and stops trying (showing a small
+// local page with a Reload button instead) once the failures come in a
+// loop. The profile belongs to the engine and survives every recovery.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "bridge/bounded_log.h"
+
+namespace pavo {
+
+// A failure, in the terms both hosts share.
+enum class EngineFailure {
+  kRendererCrashed,       // the top-level document's process ended unexpectedly
+  kRendererOutOfMemory,   // that process was ended for exceeding its memory limit
+  kRendererUnresponsive,  // that process is alive but has stopped answering
+  kBrowserExited,         // the engine's own process is gone, and the web view with it
+  kFrameRendererExited,   // a frame's process; the engine recovers it
+  kGpuProcessExited,      // the engine starts another one
+  kUtilityProcessExited,  // the engine starts another one
+};
+
+// What the host does about it.
+enum class Recovery {
+  kReload,                 // load what the web view was showing again
+  kRecreate,               // create the web view again in the window, then load
+  kShowErrorPage,          // the guard tripped: the error page, no automatic reload
+  kRecreateWithErrorPage,  // the guard tripped after the web view itself went
+  kAskUser,                // "not responding": Wait or Reload
+  kNone,                   // the engine recovers by itself; only a log line
+};
+
+std::string_view DescribeFailure(EngineFailure failure);
+std::string_view DescribeRecovery(Recovery recovery);
+
+// Decides for one web view from its recent history. UI thread only.
+class RecoveryPolicy {
+ public:
+  using Clock = BoundedLog::Clock;
+
+  // At most this many automatic recoveries (reloads and re-creations) in
+  // any window of kGuardWindow; the next failure in the window trips the
+  // guard.
+  static constexpr std::size_t kAutomaticRecoveries = 3;
+  static constexpr std::chrono::seconds kGuardWindow{60};
+
+  explicit RecoveryPolicy(Clock clock = BoundedLog::SteadyClock());
+
+  // Decides, and counts an automatic recovery when it is one.
+  Recovery Decide(EngineFailure failure);
+
+ private:
+  Clock clock_;
+  std::deque<std::chrono::steady_clock::time_point> recoveries_;  // within the guard window
+};
+
+// One standard-error line per failure, naming the web view, the failure and
+// what was done; bounded like the wrong-key lines (a hanging or crashing
+// page must not flood the log).
+class RecoveryLog {
+ public:
+  static constexpr std::size_t kLinesPerWindow = 10;
+  static constexpr std::chrono::seconds kWindow{60};
+  // Longer labels are cut in the line.
+  static constexpr std::size_t kShownLabelBytes = 64;
+
+  RecoveryLog(BoundedLog::Sink sink, BoundedLog::Clock clock);
+  // The process's log on the standard error stream.
+  static RecoveryLog& Default();
+
+  void Report(std::string_view webview_label, EngineFailure failure, Recovery recovery);
+
+ private:
+  BoundedLog log_;
+};
+
+// The local page shown once the guard has tripped: it says that the page
+// stopped working, and its Reload button navigates to `failed_url`. The
+// URL is written into the page as data only.
+std::string StoppedPageHtml(std::string_view failed_url);
+
+}  // namespace pavo
