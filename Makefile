@@ -3,7 +3,7 @@
 #                application, examples/hosted-app/ (under Xvfb when there is no display)
 #   make test    build everything and run every test suite
 #   make check   the inner loop: the Linux build and its unit suites, and the
-#                end-to-end suites of one area with AREA=bridge|window|pages|package
+#                end-to-end suites of one area with AREA=bridge|window|recovery|pages|package
 #   make build   build the Linux program only: build/linux/pavo-desktop
 #   make build-windows   cross-build for Windows: build/windows/
 #   make package build the installers: build/dist/*.deb and *_x64-setup.exe
