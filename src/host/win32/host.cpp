@@ -22,9 +22,7 @@ Result<std::unique_ptr<Win32Host>> Win32Host::Create(std::unique_ptr<WebviewFact
   }
   auto host = std::make_unique<Win32Host>(Key{});
   host->dpi_awareness_ = DeclareDpiAwareness();
-  auto loop = MessageWindow::Create();
-  if (!loop) return Fail(loop.error());
-  host->loop_ = std::move(loop.value());
+  PAVO_ASSIGN_OR_RETURN(host->loop_, MessageWindow::Create());
   host->dark_mode_ = DarkModeOptIn::Apply(WindowsBuildNumber());
   host->webviews_ = std::move(webviews);
   if (host->webviews_) host->webviews_->PrepareProcess();
@@ -69,11 +67,10 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
   }
   InitializeOle();
 
-  auto window = Win32Window::Create(Win32Window::CreateOptions{
-      settings, icon, owner, *loop_,
-      [this](const WindowEvent& event) { return OnWindowEvent(event); }});
-  if (!window) return Fail(window.error());
-  std::shared_ptr<Win32Window> created = std::move(window.value());
+  PAVO_ASSIGN_OR_RETURN(std::shared_ptr<Win32Window> created,
+                        Win32Window::Create(Win32Window::CreateOptions{
+                            settings, icon, owner, *loop_,
+                            [this](const WindowEvent& event) { return OnWindowEvent(event); }}));
   windows_[settings.label].window = created;
   if (webviews_ && webview_environment_) {
     auto content = webviews_->CreateContent(*created, settings, webview_environment_);
@@ -85,7 +82,7 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
     if (!content) {
       // Gone again without a trace: no destroyed event, no exit.
       windows_.erase(it);
-      return Fail(content.error());
+      return content.status();
     }
     it->second.content = std::move(content.value());
   }

@@ -57,9 +57,7 @@ Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& requ
 
   ComPtr<IStream> content;
   if (SUCCEEDED(request.get_Content(content.Put())) && content) {
-    auto body = ReadStream(*content.Get());
-    if (!body) return Fail(body.error());
-    http.body = std::move(body.value());
+    PAVO_ASSIGN_OR_RETURN(http.body, ReadStream(*content.Get()));
   }
   return http;
 }

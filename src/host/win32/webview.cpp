@@ -212,10 +212,9 @@ Result<void> Win32Webview::State::CreateEnvironment() {
     return apartment;
   }
   const WindowSettings& settings = params_.settings;
-  auto arguments = BrowserArguments(settings);
-  if (!arguments) return Fail(arguments.error());
-  auto folder = UserDataFolder(settings, params_.environment->context->config.identifier);
-  if (!folder) return Fail(folder.error());
+  PAVO_ASSIGN_OR_RETURN(auto arguments, BrowserArguments(settings));
+  PAVO_ASSIGN_OR_RETURN(auto folder,
+                        UserDataFolder(settings, params_.environment->context->config.identifier));
 
   wv::EnvironmentOptionValues values;
   values.additional_browser_arguments = Widen(arguments.value());
@@ -247,13 +246,11 @@ Result<void> Win32Webview::State::CreateEnvironment() {
 }
 
 Result<void> Win32Webview::State::CreateContainer() {
-  auto container =
-      WebviewContainer::Create(params_.parent, params_.settings.visible, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->OnContainerDestroyed();
-      });
-  if (!container) return Fail(container.error());
-  container_ = std::move(container.value());
-  return {};
+  return WebviewContainer::Create(params_.parent, params_.settings.visible,
+                                  [weak = weak_from_this()] {
+                                    if (auto self = weak.lock()) self->OnContainerDestroyed();
+                                  })
+      .transform([&](auto container) { container_ = std::move(container); });
 }
 
 Result<void> Win32Webview::State::CreateController() {
@@ -358,9 +355,9 @@ Result<void> Win32Webview::State::Configure() {
     return added;
   }
   // 9. The application's protocols.
-  auto start = Url::Parse(StartUrl(settings.url, scheme_));
-  if (!start) return Fail("invalid start URL: " + start.error());
-  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start.value(), scheme_),
+  PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("invalid start URL: "), const Url start,
+                             Url::Parse(StartUrl(settings.url, scheme_)));
+  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start, scheme_),
                                                 environment.context, *environment.tasks);
   if (auto done = RegisterProtocols(); !done) return done;
   // 10. The page scripts, unchanged and in order.
@@ -654,7 +651,7 @@ void Win32Webview::State::Teardown() {
 
 Result<std::unique_ptr<Win32Webview>> Win32Webview::Create(Win32WebviewParams params) {
   auto host = std::make_unique<Win32Webview>(Key(), std::move(params));
-  if (auto built = host->state_->Build(); !built) return Fail(built.error());
+  PAVO_RETURN_IF_ERROR(host->state_->Build());
   return host;
 }
 

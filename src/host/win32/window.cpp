@@ -96,7 +96,7 @@ PhysicalSize ClientSize(HWND window) {
 Result<std::shared_ptr<Win32Window>> Win32Window::Create(CreateOptions options) {
   auto window = std::make_shared<Win32Window>(Key{}, options.settings, options.loop,
                                               std::move(options.on_event));
-  if (auto created = window->CreateNative(options); !created) return Fail(created.error());
+  PAVO_RETURN_IF_ERROR(window->CreateNative(options));
   return window;
 }
 

@@ -17,7 +17,6 @@
 namespace pavo::win32 {
 namespace {
 
-Error Unavailable() { return Fail(std::string(kUnavailableOnThisPlatform)); }
 Error NoWindow() { return Fail("window not found"); }
 Error NoWebview() { return Fail("webview not found"); }
 
@@ -46,10 +45,9 @@ Result<POINT> PressedPointer() {
 
 // Hands the pointer to the system's own move or resize loop.
 Result<void> StartSystemDrag(HWND window, WPARAM hit) {
-  auto pointer = PressedPointer();
-  if (!pointer) return Fail(pointer.error());
+  PAVO_ASSIGN_OR_RETURN(const POINT pointer, PressedPointer());
   ReleaseCapture();
-  PostMessageW(window, WM_NCLBUTTONDOWN, hit, MAKELPARAM(pointer->x, pointer->y));
+  PostMessageW(window, WM_NCLBUTTONDOWN, hit, MAKELPARAM(pointer.x, pointer.y));
   return {};
 }
 
@@ -184,7 +182,7 @@ Result<void> Do(Win32Window& native, WindowAction action) {
       return {};
     case WindowAction::kCancelUserAttention: Flash(window, FLASHW_STOP); return {};
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
@@ -215,9 +213,9 @@ Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
       }
       return {};
     // Virtual desktops offer no public way to pin a window to all of them.
-    case WindowFlag::kVisibleOnAllWorkspaces: return Unavailable();
+    case WindowFlag::kVisibleOnAllWorkspaces: return UnavailableOnThisPlatform();
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> Apply(Win32Window& native, const WindowChange& change) {
@@ -340,9 +338,7 @@ Result<WebviewState> WebviewStateOf(HWND container, ICoreWebView2Controller* con
   state.position = {bounds.left, bounds.top};
   state.size = SizeOf(bounds);
   if (controller) {
-    auto zoom = ReadWebviewZoom(*controller);
-    if (!zoom) return Fail(zoom.error());
-    state.zoom = zoom.value();
+    PAVO_ASSIGN_OR_RETURN(state.zoom, ReadWebviewZoom(*controller));
   }
   state.visible = IsWindowVisible(container);
   return state;
@@ -366,20 +362,20 @@ Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
         case WebviewAction::kClose: DestroyWindow(container); return {};
         case WebviewAction::kClearBrowsingData: break;  // asynchronous, done by the caller
       }
-      return Unavailable();
+      return UnavailableOnThisPlatform();
     }
     Result<void> operator()(const SetWebviewZoom& set) {
-      if (!controller) return Unavailable();
+      if (!controller) return UnavailableOnThisPlatform();
       return ChangeWebviewZoom(*controller, set.factor);
     }
     Result<void> operator()(const SetWebviewBackground& set) {
-      if (!controller) return Unavailable();
+      if (!controller) return UnavailableOnThisPlatform();
       return ChangeWebviewBackground(*controller, set.color);
     }
     // The web view fills its window, as on Linux.
-    Result<void> operator()(const SetWebviewSize&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewPosition&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewAutoResize&) { return Unavailable(); }
+    Result<void> operator()(const SetWebviewSize&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewPosition&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewAutoResize&) { return UnavailableOnThisPlatform(); }
   };
   return std::visit(Visitor{container, controller}, change);
 }
@@ -469,7 +465,7 @@ void Win32WindowControl::ChangeWebview(const std::string& webview_label, Webview
         std::move(reply), [webview_label](Win32Host& host, Reply<void> done) {
           if (!ContainerOf(host, webview_label)) return done(NoWebview());
           ICoreWebView2Controller* controller = ControllerOf(host, webview_label);
-          if (!controller) return done(Unavailable());
+          if (!controller) return done(UnavailableOnThisPlatform());
           ClearWebviewBrowsingData(*controller, std::move(done));
         });
   }
