@@ -83,7 +83,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
 }
 
 GtkShellWindow::~GtkShellWindow() {
-  if (!destroyed_ && window_) {
+  if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
@@ -94,16 +94,16 @@ double GtkShellWindow::scale_factor() const {
 }
 
 void GtkShellWindow::Destroy() {
-  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void GtkShellWindow::OnDesktopThemeChanged() {
-  if (configured_theme_) return;
+  if (!window_ || configured_theme_) return;
   ShowTheme(desktop_theme_.Current());
 }
 
 void GtkShellWindow::SetFullscreen(bool fullscreen) {
-  if (destroyed_) return;
+  if (!window_) return;
   if (fullscreen) {
     gtk_window_fullscreen(window_);
   } else {
@@ -113,12 +113,12 @@ void GtkShellWindow::SetFullscreen(bool fullscreen) {
 
 void GtkShellWindow::SetMinimumSize(std::optional<Size> size) {
   min_size_ = size;
-  if (!destroyed_) ApplySizeLimits();
+  if (window_) ApplySizeLimits();
 }
 
 void GtkShellWindow::SetMaximumSize(std::optional<Size> size) {
   max_size_ = size;
-  if (!destroyed_) ApplySizeLimits();
+  if (window_) ApplySizeLimits();
 }
 
 void GtkShellWindow::ApplySizeLimits() {
@@ -138,7 +138,7 @@ void GtkShellWindow::ApplySizeLimits() {
 }
 
 void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
-  if (destroyed_) return;
+  if (!window_) return;
   configured_theme_ = theme;
   ShowTheme(ResolveTheme(configured_theme_, desktop_theme_));
 }
@@ -153,13 +153,13 @@ void GtkShellWindow::ShowTheme(Theme resolved) {
 }
 
 void GtkShellWindow::ReportFocus(bool focused) {
-  if (destroyed_ || focused == focused_) return;
+  if (!window_ || focused == focused_) return;
   focused_ = focused;
   on_event_(Event(focused ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kBlurred));
 }
 
 void GtkShellWindow::Report(const WindowEvent& event) {
-  if (!destroyed_) on_event_(event);
+  if (window_) on_event_(event);
 }
 
 WindowEvent GtkShellWindow::Event(WindowEvent::Kind kind) const {
@@ -180,7 +180,9 @@ gboolean GtkShellWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkShellWindow::OnDestroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkShellWindow*>(self);
-  window->destroyed_ = true;
+  // GTK drops the widget after this signal: nothing may reach it again.
+  g_signal_handlers_disconnect_by_data(window->window_, window);
+  window->window_ = nullptr;
   window->on_event_(window->Event(WindowEvent::Kind::kDestroyed));
 }
 
