@@ -1,5 +1,6 @@
 // The Linux host's window control on real GTK windows: the window changes
-// every host shows alike reach the window and show in its state.
+// every host shows alike reach the window, show in its state and raise the
+// events they must.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,7 +24,10 @@ class CaseRunner : public HostDelegate {
     for (const std::string& label : labels_) host_.DestroyWindow(label);
     if (labels_.empty()) gtk_main_quit();
   }
-  CloseDecision OnWindowEvent(const WindowEvent&) override { return CloseDecision::kClose; }
+  CloseDecision OnWindowEvent(const WindowEvent& event) override {
+    events_.push_back(event);
+    return CloseDecision::kClose;
+  }
 
  private:
   void RunCases() {
@@ -45,6 +49,7 @@ class CaseRunner : public HostDelegate {
           Await<WindowState>([&](auto reply) { control->GetWindowState(settings.label, reply); });
       ASSERT_TRUE(state.ok()) << state.error();
       c.check(state.value());
+      EXPECT_EQ(window_cases::ComparedEvents(events_, settings.label), c.events);
     }
   }
 
@@ -64,6 +69,7 @@ class CaseRunner : public HostDelegate {
 
   GtkHost& host_;
   std::vector<std::string> labels_;
+  std::vector<WindowEvent> events_;
 };
 
 // Once destroyed, a window hands out no native window and ignores changes:

@@ -21,27 +21,52 @@ namespace {
 
 using testing::PumpMessages;
 
-// Runs one operation and the UI thread until its reply has come.
+// Runs one operation and the UI thread until its reply has come. The reply
+// owns its slot, so one that comes after the wait gives up writes nowhere
+// stale.
 template <typename T>
 Result<T> Await(const std::function<void(WindowControl::Reply<T>)>& call) {
-  std::optional<Result<T>> reply;
-  call([&reply](Result<T> result) { reply.emplace(std::move(result)); });
+  auto reply = std::make_shared<std::optional<Result<T>>>();
+  call([reply](Result<T> result) { reply->emplace(std::move(result)); });
   // The reply is posted work; a bounded number of rounds keeps a lost
   // reply from hanging the suite.
-  for (int round = 0; round < 2000 && !reply; ++round) {
+  for (int round = 0; round < 2000 && !*reply; ++round) {
     PumpMessages();
-    if (!reply) Sleep(1);
+    if (!*reply) Sleep(1);
   }
-  if (!reply) return Fail("no reply");
-  return std::move(*reply);
+  if (!*reply) return Fail("no reply");
+  return std::move(**reply);
 }
+
+// Window content that only records the window's events, which the host
+// hands every content before the application sees them.
+class EventRecorder : public WebviewFactory {
+ public:
+  explicit EventRecorder(std::shared_ptr<std::vector<WindowEvent>> events)
+      : events_(std::move(events)) {}
+  void PrepareProcess() override {}
+  Result<std::unique_ptr<WindowContent>> CreateContent(
+      Win32Window&, const WindowSettings&, std::shared_ptr<const WebviewEnvironment>) override {
+    return std::unique_ptr<WindowContent>(std::make_unique<Content>(events_));
+  }
+
+ private:
+  struct Content : WindowContent {
+    explicit Content(std::shared_ptr<std::vector<WindowEvent>> events)
+        : events(std::move(events)) {}
+    void OnWindowEvent(const WindowEvent& event) override { events->push_back(event); }
+    std::shared_ptr<std::vector<WindowEvent>> events;
+  };
+  std::shared_ptr<std::vector<WindowEvent>> events_;
+};
 
 class WindowControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto host = Win32Host::Create(nullptr);
+    auto host = Win32Host::Create(std::make_unique<EventRecorder>(events_));
     ASSERT_TRUE(host.ok()) << host.error();
     host_ = std::move(host.value());
+    host_->UseWebviewEnvironment(std::make_shared<WebviewEnvironment>());
     control_ = host_->window_control();
   }
 
@@ -65,6 +90,7 @@ class WindowControlTest : public ::testing::Test {
     return Await<MonitorLayout>([&](auto reply) { control_->GetMonitors(label, reply); });
   }
 
+  std::shared_ptr<std::vector<WindowEvent>> events_ = std::make_shared<std::vector<WindowEvent>>();
   std::unique_ptr<Win32Host> host_;
   std::shared_ptr<WindowControl> control_;
 };
@@ -160,6 +186,7 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
     auto state = State(label);
     ASSERT_TRUE(state.ok()) << state.error();
     c.check(state.value());
+    EXPECT_EQ(window_cases::ComparedEvents(*events_, label), c.events);
     ASSERT_TRUE(Change(label, WindowAction::kDestroy).ok());
   }
 }
@@ -555,6 +582,26 @@ TEST_F(RuntimeWebviewTest, ClearingBrowsingDataRepliesWhenTheRuntimeHasFinished)
   ASSERT_TRUE(replied);
   EXPECT_TRUE(reply->ok()) << reply->error();
   EXPECT_NE(Log().find("profile.ClearBrowsingDataAll"), std::string::npos) << Log();
+}
+
+// Pages see the window's theme as their preferred colour scheme, from
+// creation on and after every change of it.
+TEST_F(RuntimeWebviewTest, PagesColourSchemeFollowsTheWindowsTheme) {
+  Open("main");
+  auto set_theme = [&](std::optional<Theme> theme) {
+    return Await<void>(
+        [&](auto reply) { control_->ChangeWindow("main", SetWindowTheme{theme}, reply); });
+  };
+  ASSERT_TRUE(set_theme(Theme::kDark).ok());
+  ASSERT_TRUE(set_theme(std::nullopt).ok());
+  const std::string log = Log();
+  const std::string scheme = "profile.put_PreferredColorScheme ";
+  const std::size_t created = log.find(scheme + "1");
+  const std::size_t dark = log.find(scheme + "2", created);
+  const std::size_t light_again = log.find(scheme + "1", dark);
+  EXPECT_NE(created, std::string::npos) << log;
+  EXPECT_NE(dark, std::string::npos) << log;
+  EXPECT_NE(light_again, std::string::npos) << log;
 }
 
 TEST_F(RuntimeWebviewTest, RuntimeRefusalsAndAClosedWebviewAreReported) {

@@ -149,6 +149,7 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   void Evaluate(const std::string& script) override;
   HWND container() const { return container_ ? container_->handle() : nullptr; }
   ICoreWebView2Controller* controller() const { return controller_.Get(); }
+  ICoreWebView2* webview() const { return webview_.Get(); }
 
  private:
   Result<void> CreateEnvironment();
@@ -303,19 +304,11 @@ Result<void> Win32Webview::State::Configure() {
   // 1. The core web view.
   auto configured =
       CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
-          // 2. The profile's colour scheme follows the window's theme.
+          // 2. The profile's colour scheme follows the window's theme, now
+          // and on every theme change (OnWindowEvent).
           .and_then(HresultStep(
               "put_PreferredColorScheme",
-              [&] {
-                auto webview13 = webview_.As<ICoreWebView2_13>();
-                ComPtr<ICoreWebView2Profile> profile;
-                if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) {
-                  return S_OK;
-                }
-                return profile->put_PreferredColorScheme(
-                    params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
-                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
-              }))
+              [&] { return PutPreferredColorScheme(*webview_.Get(), params_.theme); }))
           // 3. Background.
           .and_then(HresultStep("put_DefaultBackgroundColor",
                                 [&] {
@@ -660,9 +653,13 @@ Win32Webview::Win32Webview(Key, Win32WebviewParams params)
 
 Win32Webview::~Win32Webview() = default;
 
-void Win32Webview::OnWindowEvent(const WindowEvent&) {
-  // The parent's own messages (hooked above) already carry what the web
-  // view needs: sizes, moves and focus.
+void Win32Webview::OnWindowEvent(const WindowEvent& event) {
+  // The parent's own messages (hooked above) already carry sizes, moves and
+  // focus; a theme change reaches the pages' preferred colour scheme. Best
+  // effort, as for the title bar: a refusal keeps the scheme it had.
+  if (event.kind == WindowEvent::Kind::kThemeChanged && state_->webview()) {
+    PutPreferredColorScheme(*state_->webview(), event.theme);
+  }
 }
 
 HWND Win32Webview::container() const { return state_->container(); }

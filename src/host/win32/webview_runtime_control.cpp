@@ -51,6 +51,15 @@ Result<void> ChangeWebviewBackground(ICoreWebView2Controller& controller, const 
   return {};
 }
 
+HRESULT PutPreferredColorScheme(ICoreWebView2& webview, Theme theme) {
+  auto webview13 = ComPtr<ICoreWebView2>(&webview).As<ICoreWebView2_13>();
+  ComPtr<ICoreWebView2Profile> profile;
+  if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) return S_OK;
+  return profile->put_PreferredColorScheme(theme == Theme::kDark
+                                               ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                               : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
+}
+
 void ClearWebviewBrowsingData(ICoreWebView2Controller& controller,
                               std::function<void(Result<void>)> done) {
   ComPtr<ICoreWebView2> core;

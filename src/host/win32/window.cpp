@@ -270,7 +270,7 @@ void Win32Window::SetClosable(bool closable) {
 }
 
 void Win32Window::SetTheme(std::optional<Theme> theme) {
-  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
+  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/true); });
 }
 
 void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
