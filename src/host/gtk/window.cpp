@@ -12,6 +12,9 @@ std::int32_t ToPhysical(double logical, double scale) {
   return static_cast<std::int32_t>(std::round(logical * scale));
 }
 
+// GTK 3 keeps the dark preference per screen, not per window (and WebKitGTK
+// takes the pages' colour scheme from it): the theme applied last shows in
+// every window, though each window reports its own.
 void ApplyPreferDark(Theme theme) {
   GtkSettings* settings = gtk_settings_get_default();
   if (settings) {
