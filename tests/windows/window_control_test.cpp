@@ -250,7 +250,7 @@ TEST_F(WindowControlTest, MonitorsHaveAPrimaryAndTheWindowsOwn) {
 
 TEST_F(WindowControlTest, RequestedCloseGoesThroughTheClosePath) {
   Open("main");
-  auto window = host_->FindNativeWindow("main");
+  auto window = host_->FindWindow("main");
   ASSERT_TRUE(Change("main", WindowAction::kRequestClose).ok());
   PumpMessages();
   // Without an application to keep it, the window goes.
@@ -504,7 +504,7 @@ class RuntimeWebviewTest : public ::testing::Test {
   COREWEBVIEW2_COLOR Background(const std::string& label) {
     COREWEBVIEW2_COLOR color{};
     auto controller =
-        webview2::ComPtr<ICoreWebView2Controller>(host_->FindContent(label)->webview_controller())
+        webview2::ComPtr<ICoreWebView2Controller>(host_->FindWebview(label)->webview_controller())
             .As<ICoreWebView2Controller2>();
     EXPECT_TRUE(controller);
     if (controller) controller->get_DefaultBackgroundColor(&color);

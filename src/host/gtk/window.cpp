@@ -12,16 +12,6 @@ std::int32_t ToPhysical(double logical, double scale) {
   return static_cast<std::int32_t>(std::round(logical * scale));
 }
 
-// GTK 3 keeps the dark preference per screen, not per window (and WebKitGTK
-// takes the pages' colour scheme from it): the theme applied last shows in
-// every window, though each window reports its own.
-void ApplyPreferDark(Theme theme) {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::kDark, nullptr);
-  }
-}
-
 void SetIcon(GtkWindow* window, const RgbaImageView& icon) {
   // The pixbuf borrows the pixels, which live for the whole run.
   GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels, GDK_COLORSPACE_RGB, TRUE, 8,
@@ -72,7 +62,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
     gtk_window_maximize(window_);
   }
   theme_ = ResolveTheme(configured_theme_, desktop_theme_);
-  ApplyPreferDark(theme_);
+  ApplyWindowTheme(theme_);
 
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_STRUCTURE_MASK | GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
@@ -149,7 +139,7 @@ void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
 void GtkShellWindow::ShowTheme(Theme resolved) {
   if (resolved == theme_) return;
   theme_ = resolved;
-  ApplyPreferDark(theme_);
+  ApplyWindowTheme(theme_);
   WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
   event.theme = theme_;
   on_event_(event);

@@ -69,7 +69,6 @@ class GtkShellWindow {
   WindowEvent Event(WindowEvent::Kind kind) const;
   // Shows `resolved` and reports the change when it differs from the current theme.
   void ShowTheme(Theme resolved);
-  void ApplyTheme();
   void ApplySizeLimits();
 
   std::string label_;

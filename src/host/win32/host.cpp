@@ -60,7 +60,7 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
   }
   HWND owner = nullptr;
   if (settings.parent) {
-    auto parent = FindNativeWindow(*settings.parent);
+    auto parent = FindWindow(*settings.parent);
     if (!parent || !parent->handle())
       return Fail("parent window `" + *settings.parent + "` not found");
     owner = parent->handle();
@@ -98,17 +98,17 @@ void Win32Host::DestroyWindow(const std::string& label) {
     loop_->Post([this, label] { DestroyWindow(label); });
     return;
   }
-  if (auto window = FindNativeWindow(label)) window->Destroy();
+  if (auto window = FindWindow(label)) window->Destroy();
 }
 
 KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 
-std::shared_ptr<Win32Window> Win32Host::FindNativeWindow(const std::string& label) const {
+std::shared_ptr<Win32Window> Win32Host::FindWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
 }
 
-WindowContent* Win32Host::FindContent(const std::string& label) const {
+WindowContent* Win32Host::FindWebview(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.content.get();
 }
@@ -127,9 +127,9 @@ CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {
   // messages while they do), so no entry is held across them.
   const std::string label = event.window_label;
   const bool destroyed = event.kind == WindowEvent::Kind::kDestroyed;
-  if (WindowContent* content = FindContent(label)) content->OnWindowEvent(event);
+  if (WindowContent* content = FindWebview(label)) content->OnWindowEvent(event);
   if (destroyed) {
-    if (auto window = FindNativeWindow(label)) RevokeWindowFileDrop(window->handle());
+    if (auto window = FindWindow(label)) RevokeWindowFileDrop(window->handle());
   }
   CloseDecision decision = delegate_ ? delegate_->OnWindowEvent(event) : CloseDecision::kClose;
   if (destroyed) {

@@ -401,7 +401,7 @@ void Win32Window::ApplyFullscreen(bool fullscreen) {
 }
 
 void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
-  Theme resolved = ChooseTheme(configured, ReadSystemThemeFacts());
+  Theme resolved = ResolveTheme(configured, ReadSystemThemeFacts());
   bool changed;
   {
     std::lock_guard lock(mutex_);
@@ -409,7 +409,7 @@ void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report)
     changed = state_.theme != resolved;
     state_.theme = resolved;
   }
-  if (HWND window = window_.get()) ApplyTitleBarTheme(window, resolved, build_);
+  if (HWND window = window_.get()) ApplyWindowTheme(window, resolved, build_);
   if (report && changed) {
     WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
     event.theme = resolved;

@@ -318,15 +318,15 @@ MonitorLayout MonitorsOf(HWND window) {
 
 // A window's web view lives in the container child window it made; its
 // label is the window's.
-HWND ContainerOf(const Win32Host& host, const std::string& label) {
-  auto native = host.FindNativeWindow(label);
+HWND FindWebviewContainer(const Win32Host& host, const std::string& label) {
+  auto native = host.FindWindow(label);
   if (!native || !native->handle()) return nullptr;
   return FindWindowExW(native->handle(), nullptr, kWebviewContainerClass, nullptr);
 }
 
 // The controller of a window's web view, when its content has one.
-ICoreWebView2Controller* ControllerOf(const Win32Host& host, const std::string& label) {
-  WindowContent* content = host.FindContent(label);
+ICoreWebView2Controller* FindWebviewController(const Win32Host& host, const std::string& label) {
+  WindowContent* content = host.FindWebview(label);
   return content ? content->webview_controller() : nullptr;
 }
 
@@ -421,7 +421,7 @@ void Win32WindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
 
 void Win32WindowControl::GetWindowState(const std::string& window_label, Reply<WindowState> reply) {
   OnUiThread<WindowState>(std::move(reply), [window_label](Win32Host& host) -> Result<WindowState> {
-    auto native = host.FindNativeWindow(window_label);
+    auto native = host.FindWindow(window_label);
     if (!native || !native->handle()) return NoWindow();
     return StateOf(*native);
   });
@@ -431,7 +431,7 @@ void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowCha
                                       Reply<void> reply) {
   OnUiThread<void>(std::move(reply),
                    [window_label, change = std::move(change)](Win32Host& host) -> Result<void> {
-                     auto native = host.FindNativeWindow(window_label);
+                     auto native = host.FindWindow(window_label);
                      if (!native || !native->handle()) return NoWindow();
                      return Apply(*native, change);
                    });
@@ -440,7 +440,7 @@ void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowCha
 void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
   OnUiThread<MonitorLayout>(std::move(reply),
                             [window_label](Win32Host& host) -> Result<MonitorLayout> {
-                              auto native = host.FindNativeWindow(window_label);
+                              auto native = host.FindWindow(window_label);
                               if (!native || !native->handle()) return NoWindow();
                               return MonitorsOf(native->handle());
                             });
@@ -450,9 +450,9 @@ void Win32WindowControl::GetWebviewState(const std::string& webview_label,
                                          Reply<WebviewState> reply) {
   OnUiThread<WebviewState>(std::move(reply),
                            [webview_label](Win32Host& host) -> Result<WebviewState> {
-                             HWND container = ContainerOf(host, webview_label);
+                             HWND container = FindWebviewContainer(host, webview_label);
                              if (!container) return NoWebview();
-                             return WebviewStateOf(container, ControllerOf(host, webview_label));
+                             return WebviewStateOf(container, FindWebviewController(host, webview_label));
                            });
 }
 
@@ -463,17 +463,17 @@ void Win32WindowControl::ChangeWebview(const std::string& webview_label, Webview
     // Replied when the runtime has finished, not when the work is handed over.
     return OnUiThreadLater<void>(
         std::move(reply), [webview_label](Win32Host& host, Reply<void> done) {
-          if (!ContainerOf(host, webview_label)) return done(NoWebview());
-          ICoreWebView2Controller* controller = ControllerOf(host, webview_label);
+          if (!FindWebviewContainer(host, webview_label)) return done(NoWebview());
+          ICoreWebView2Controller* controller = FindWebviewController(host, webview_label);
           if (!controller) return done(UnavailableOnThisPlatform());
           ClearWebviewBrowsingData(*controller, std::move(done));
         });
   }
   OnUiThread<void>(std::move(reply),
                    [webview_label, change = std::move(change)](Win32Host& host) -> Result<void> {
-                     HWND container = ContainerOf(host, webview_label);
+                     HWND container = FindWebviewContainer(host, webview_label);
                      if (!container) return NoWebview();
-                     return ApplyToWebview(container, ControllerOf(host, webview_label), change);
+                     return ApplyToWebview(container, FindWebviewController(host, webview_label), change);
                    });
 }
 
