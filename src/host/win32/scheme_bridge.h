@@ -22,8 +22,14 @@
 
 namespace pavo::win32 {
 
+// Adds the resource filters of the application's `protocols` under `scheme`
+// ("http" or "https"), for every resource context and, where the runtime
+// can, for every request source.
+Result<void> RegisterSchemes(ICoreWebView2& webview, std::string_view scheme,
+                             std::span<const std::string_view> protocols);
+
 // Method, URL, headers and body of an intercepted request.
-Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request);
+Result<HttpRequest> ReadSchemeRequest(ICoreWebView2WebResourceRequest& request);
 
 // "Name: value" lines joined with CRLF, as the runtime takes response headers.
 std::string ResponseHeaderText(const HttpHeaders& headers);
@@ -117,5 +123,16 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
   std::shared_ptr<Held> held_;
   const std::shared_ptr<WebviewTaskQueue> tasks_;
 };
+
+// Answers one request; may be called from any thread, at most once counts.
+// Dropping it unanswered leaves the request pending for good.
+using HttpResponder = std::function<void(HttpResponse)>;
+
+// A responder that completes the deferred request of `args` on the UI
+// thread of `tasks`.
+HttpResponder MakeSchemeResponder(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                                  ComPtr<ICoreWebView2Deferral> deferral,
+                                  ComPtr<ICoreWebView2Environment> environment,
+                                  std::shared_ptr<WebviewTaskQueue> tasks);
 
 }  // namespace pavo::win32

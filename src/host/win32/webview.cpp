@@ -398,16 +398,7 @@ void Win32Webview::State::ResizeToParent() {
 }
 
 Result<void> Win32Webview::State::RegisterProtocols() {
-  auto webview22 = webview_.As<ICoreWebView2_22>();
-  for (std::string_view protocol : kProtocols) {
-    const std::wstring filter = Widen(ProtocolFilter(scheme_, protocol));
-    const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    HRESULT result =
-        webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                        filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
-                  : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
-    if (auto added = CheckHresult("AddWebResourceRequestedFilter", result); !added) return added;
-  }
+  PAVO_RETURN_IF_ERROR(RegisterSchemes(*webview_.Get(), scheme_, kProtocols));
   EventRegistrationToken token{};
   return CheckHresult("add_WebResourceRequested",
                       webview_->add_WebResourceRequested(
@@ -514,7 +505,7 @@ HRESULT Win32Webview::State::OnWebResourceRequested(
   auto protocol = MatchProtocol(url, scheme_, kProtocols);
   if (!protocol) return S_OK;  // not ours: the runtime goes on with it
 
-  auto http = ReadWebResourceRequest(*request.Get());
+  auto http = ReadSchemeRequest(*request.Get());
   if (!http) {
     HttpResponse refused;
     refused.status = 400;
@@ -529,11 +520,8 @@ HRESULT Win32Webview::State::OnWebResourceRequested(
   if (HRESULT result = args->GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
     return FAILED(result) ? result : E_POINTER;
   }
-  auto pending = std::make_shared<PendingAnswer>(ComPtr(args), std::move(deferral), environment_,
-                                                 container_->tasks());
-  std::function<void(HttpResponse)> respond = [pending](HttpResponse response) {
-    pending->Answer(std::move(response));
-  };
+  HttpResponder respond =
+      MakeSchemeResponder(ComPtr(args), std::move(deferral), environment_, container_->tasks());
   const WebviewEnvironment& environment = *params_.environment;
   if (*protocol == kInvokeProtocol) {
     environment.transport->HandleInvokeRequest(http.value(), params_.settings.label,
