@@ -16,8 +16,7 @@ namespace pavo {
 // The answer to a failed call: the host's error text, or `unavailable` for
 // an operation the host cannot do on its platform.
 inline InvokeResponse FailureAnswer(const Error& error, const std::string& unavailable) {
-  return InvokeResponse::Error(error.kind == ErrorKind::kUnavailable ? unavailable
-                                                                      : error.message);
+  return InvokeResponse::Error(error.kind == ErrorKind::kUnavailable ? unavailable : error.message);
 }
 
 // Answers through `responder`; `answer` turns the value into the answer.

@@ -203,16 +203,16 @@ struct KeepError {
   PAVO_ASSIGN_OR_RETURN_WITH(::pavo::result_detail::KeepError{}, declaration, __VA_ARGS__)
 #define PAVO_ASSIGN_OR_RETURN_WITH(adjust, declaration, ...) \
   PAVO_ASSIGN_OR_RETURN_AS(PAVO_RESULT_NAME(__LINE__), adjust, declaration, __VA_ARGS__)
-#define PAVO_ASSIGN_OR_RETURN_AS(result, adjust, declaration, ...)                          \
-  auto result = (__VA_ARGS__);                                                              \
+#define PAVO_ASSIGN_OR_RETURN_AS(result, adjust, declaration, ...)                             \
+  auto result = (__VA_ARGS__);                                                                 \
   if (!result) return ::pavo::Error{std::invoke(adjust, result.error()), result.error_kind()}; \
   declaration = std::move(result).value()
 
 // Otherwise the value, if any, is dropped.
 #define PAVO_RETURN_IF_ERROR(...) \
   PAVO_RETURN_IF_ERROR_WITH(::pavo::result_detail::KeepError{}, __VA_ARGS__)
-#define PAVO_RETURN_IF_ERROR_WITH(adjust, ...)                                            \
-  if (auto pavo_result = (__VA_ARGS__); !pavo_result) {                                   \
+#define PAVO_RETURN_IF_ERROR_WITH(adjust, ...)                                                \
+  if (auto pavo_result = (__VA_ARGS__); !pavo_result) {                                       \
     return ::pavo::Error{std::invoke(adjust, pavo_result.error()), pavo_result.error_kind()}; \
-  }                                                                                       \
+  }                                                                                           \
   static_assert(true, "a semicolon after PAVO_RETURN_IF_ERROR(...)")

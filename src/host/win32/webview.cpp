@@ -251,9 +251,9 @@ Result<void> Win32Webview::State::Configure() {
       CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
           // 2. The profile's colour scheme follows the window's theme, now
           // and on every theme change (OnWindowEvent).
-          .and_then(HresultStep(
-              "put_PreferredColorScheme",
-              [&] { return PutPreferredColorScheme(*webview_.Get(), params_.theme); }))
+          .and_then(
+              HresultStep("put_PreferredColorScheme",
+                          [&] { return PutPreferredColorScheme(*webview_.Get(), params_.theme); }))
           // 3. Background.
           .and_then(HresultStep("put_DefaultBackgroundColor",
                                 [&] {

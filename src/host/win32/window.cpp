@@ -199,17 +199,11 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
   return {};
 }
 
-double Win32Window::scale_factor() const {
-  return state_.scale;
-}
+double Win32Window::scale_factor() const { return state_.scale; }
 
-Theme Win32Window::theme() const {
-  return state_.theme;
-}
+Theme Win32Window::theme() const { return state_.theme; }
 
-WindowFlags Win32Window::flags() const {
-  return state_.flags;
-}
+WindowFlags Win32Window::flags() const { return state_.flags; }
 
 void Win32Window::RunOnUiThread(const std::function<void(Win32Window&)>& operation) {
   // Callers on other threads post their work (the window control does): a

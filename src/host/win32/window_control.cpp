@@ -448,12 +448,12 @@ void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<Moni
 
 void Win32WindowControl::GetWebviewState(const std::string& webview_label,
                                          Reply<WebviewState> reply) {
-  OnUiThread<WebviewState>(std::move(reply),
-                           [webview_label](Win32Host& host) -> Result<WebviewState> {
-                             HWND container = FindWebviewContainer(host, webview_label);
-                             if (!container) return NoWebview();
-                             return WebviewStateOf(container, FindWebviewController(host, webview_label));
-                           });
+  OnUiThread<WebviewState>(
+      std::move(reply), [webview_label](Win32Host& host) -> Result<WebviewState> {
+        HWND container = FindWebviewContainer(host, webview_label);
+        if (!container) return NoWebview();
+        return WebviewStateOf(container, FindWebviewController(host, webview_label));
+      });
 }
 
 void Win32WindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
@@ -473,7 +473,8 @@ void Win32WindowControl::ChangeWebview(const std::string& webview_label, Webview
                    [webview_label, change = std::move(change)](Win32Host& host) -> Result<void> {
                      HWND container = FindWebviewContainer(host, webview_label);
                      if (!container) return NoWebview();
-                     return ApplyToWebview(container, FindWebviewController(host, webview_label), change);
+                     return ApplyToWebview(container, FindWebviewController(host, webview_label),
+                                           change);
                    });
 }
 

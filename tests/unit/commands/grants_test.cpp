@@ -177,8 +177,9 @@ TEST_F(GrantsTest, EachFamilyRunsItsCommandsAndNoOthers) {
   const Case kCases[] = {
       {"path", "join", {"no_such_command"}},
       {"event", "listen", {"no_such_command", "emit_all"}},
-      {"window", "title", {"no_such_command", "activity_name", "scene_identifier",
-                           "set_badge_label"}},
+      {"window",
+       "title",
+       {"no_such_command", "activity_name", "scene_identifier", "set_badge_label"}},
       {"webview", "webview_position", {"no_such_command", "internal_toggle_devtools"}},
       {"app", "version", {"no_such_command", "register_listener", "remove_listener"}},
       {"resources", "close", {"no_such_command"}},

@@ -528,12 +528,12 @@ TEST(UrlPatternCompile, GroupNamesAreUnicodeIdentifiers) {
     bool ok;
   };
   const Case kCases[] = {
-      {"/:caf\u00e9", true},           // a Latin letter
-      {"/:a\u00b7b", true},            // MIDDLE DOT continues a name
-      {"/:\u00b7", false},             // but cannot start one
-      {"/:\U0001E030", true},          // a letter added in Unicode 15
-      {"/:a\u200d", true},             // ZWJ continues a name
-      {"/:\u20ac", false},             // nor can a currency sign
+      {"/:caf\u00e9", true},   // a Latin letter
+      {"/:a\u00b7b", true},    // MIDDLE DOT continues a name
+      {"/:\u00b7", false},     // but cannot start one
+      {"/:\U0001E030", true},  // a letter added in Unicode 15
+      {"/:a\u200d", true},     // ZWJ continues a name
+      {"/:\u20ac", false},     // nor can a currency sign
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.pattern);
