@@ -52,8 +52,8 @@ class EventRecorder : public WebviewFactory {
 
  private:
   struct Content : WindowContent {
-    explicit Content(std::shared_ptr<std::vector<WindowEvent>> events)
-        : events(std::move(events)) {}
+    explicit Content(std::shared_ptr<std::vector<WindowEvent>> recorded)
+        : events(std::move(recorded)) {}
     void OnWindowEvent(const WindowEvent& event) override { events->push_back(event); }
     std::shared_ptr<std::vector<WindowEvent>> events;
   };

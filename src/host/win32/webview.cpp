@@ -163,7 +163,7 @@ Result<void> Win32Webview::State::CreateEnvironment() {
                         UserDataFolder(settings, params_.environment->context->config.identifier));
 
   wv::EnvironmentOptionValues values;
-  values.additional_browser_arguments = Widen(arguments.value());
+  values.additional_browser_arguments = Widen(arguments);
   values.language = UserLanguage();
   values.target_compatible_browser_version = kTargetCompatibleBrowserVersion;
   values.tracking_prevention = true;
@@ -185,7 +185,7 @@ Result<void> Win32Webview::State::CreateEnvironment() {
         return S_OK;
       });
   return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
-                      wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
+                      wv::CreateEnvironment(folder.c_str(), options.Get(), handler.Get()))
       .and_then([&] { return PumpUntil(done); })
       .and_then(
           [&] { return CheckMade("creating the web view environment", completion, environment_); });
