@@ -12,10 +12,10 @@ Result<std::string> ProxyArgument(const std::string& proxy_url) {
   if (scheme != "http" && scheme != "socks5") {
     return Fail("the proxy URL `" + proxy_url + "` is neither an http nor a socks5 URL");
   }
-  const std::string host(url.value().host());
+  const std::string host(url.host());
   if (host.empty()) return Fail("the proxy URL `" + proxy_url + "` has no host");
   // The URL parser drops a scheme's default port, so it is put back here.
-  const std::uint16_t port = url.value().port().value_or(scheme == "http" ? 80 : 1080);
+  const std::uint16_t port = url.port().value_or(scheme == "http" ? 80 : 1080);
   return " --proxy-server=" + scheme + "://" + host + ":" + std::to_string(port);
 }
 
