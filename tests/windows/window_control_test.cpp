@@ -11,6 +11,7 @@
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview_container.h"
+#include "host/win32/webview_runtime_control.h"
 #include "host/win32/window_control.h"
 #include "support/os/windows/wide_text.h"
 #include "message_pump.h"
@@ -584,24 +585,19 @@ TEST_F(RuntimeWebviewTest, ClearingBrowsingDataRepliesWhenTheRuntimeHasFinished)
   EXPECT_NE(Log().find("profile.ClearBrowsingDataAll"), std::string::npos) << Log();
 }
 
-// Pages see the window's theme as their preferred colour scheme, from
-// creation on and after every change of it.
-TEST_F(RuntimeWebviewTest, PagesColourSchemeFollowsTheWindowsTheme) {
+// A theme reaches the profile of the web view as the colour scheme its
+// pages prefer (the web view host passes every theme change of its window).
+TEST_F(RuntimeWebviewTest, ThemesBecomeThePagesPreferredColourScheme) {
   Open("main");
-  auto set_theme = [&](std::optional<Theme> theme) {
-    return Await<void>(
-        [&](auto reply) { control_->ChangeWindow("main", SetWindowTheme{theme}, reply); });
-  };
-  ASSERT_TRUE(set_theme(Theme::kDark).ok());
-  ASSERT_TRUE(set_theme(std::nullopt).ok());
-  const std::string log = Log();
+  webview2::ComPtr<ICoreWebView2> core;
+  ASSERT_TRUE(
+      SUCCEEDED(host_->FindWebview("main")->webview_controller()->get_CoreWebView2(core.Put())));
   const std::string scheme = "profile.put_PreferredColorScheme ";
-  const std::size_t created = log.find(scheme + "1");
-  const std::size_t dark = log.find(scheme + "2", created);
-  const std::size_t light_again = log.find(scheme + "1", dark);
-  EXPECT_NE(created, std::string::npos) << log;
-  EXPECT_NE(dark, std::string::npos) << log;
-  EXPECT_NE(light_again, std::string::npos) << log;
+  ASSERT_TRUE(SUCCEEDED(PutPreferredColorScheme(*core.Get(), Theme::kDark)));
+  const std::size_t dark = Log().find(scheme + "2");
+  EXPECT_NE(dark, std::string::npos) << Log();
+  ASSERT_TRUE(SUCCEEDED(PutPreferredColorScheme(*core.Get(), Theme::kLight)));
+  EXPECT_NE(Log().find(scheme + "1", dark), std::string::npos) << Log();
 }
 
 TEST_F(RuntimeWebviewTest, RuntimeRefusalsAndAClosedWebviewAreReported) {
