@@ -82,23 +82,24 @@ add_custom_command(
   COMMENT "Extracting the Brotli static dictionary"
   VERBATIM)
 
-# The letters and digits of the event-name rule, from the build machine's
+# The letters and digits of the event-name rule, the identifier characters
+# and the simple case folding of URL Pattern, from the build machine's
 # Unicode data (Debian's unicode-data package).
 set(PAVO_UNICODE_DATA_DIR "/usr/share/unicode" CACHE PATH "Folder of the Unicode data files")
+set(PAVO_UNICODE_DATA_FILES
+    "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
+    "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
+    "${PAVO_UNICODE_DATA_DIR}/CaseFolding.txt")
 add_custom_command(
-  OUTPUT "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
-  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
-          "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
-          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
-          "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
-  DEPENDS "${PAVO_UNICODE_DATA_DIR}/DerivedCoreProperties.txt"
-          "${PAVO_UNICODE_DATA_DIR}/UnicodeData.txt"
-          "${CMAKE_SOURCE_DIR}/tools/make_alphanumeric_table.py"
-  COMMENT "Tabulating the Unicode letters and digits"
+  OUTPUT "${PAVO_GENERATED_DIR}/unicode_tables.cpp"
+  COMMAND Python3::Interpreter "${CMAKE_SOURCE_DIR}/tools/make_unicode_tables.py"
+          ${PAVO_UNICODE_DATA_FILES} "${PAVO_GENERATED_DIR}/unicode_tables.cpp"
+  DEPENDS ${PAVO_UNICODE_DATA_FILES} "${CMAKE_SOURCE_DIR}/tools/make_unicode_tables.py"
+  COMMENT "Tabulating the Unicode properties and case folding"
   VERBATIM)
 
 set(PAVO_GENERATED_SOURCES
-    "${PAVO_GENERATED_DIR}/unicode_alphanumeric.cpp"
+    "${PAVO_GENERATED_DIR}/unicode_tables.cpp"
     "${PAVO_GENERATED_DIR}/dist_assets.cpp"
     "${PAVO_GENERATED_DIR}/script_templates.cpp"
     "${PAVO_GENERATED_DIR}/permission_definitions.cpp"

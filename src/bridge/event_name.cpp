@@ -1,6 +1,6 @@
 #include "bridge/event_name.h"
 
-#include "support/text/unicode_alphanumeric.h"
+#include "support/text/unicode_properties.h"
 #include "support/text/utf8.h"
 
 namespace pavo {

@@ -17,7 +17,7 @@ inline constexpr std::string_view kInvalidEventNameReason =
 bool IsValidEventName(std::string_view name);
 
 // Whether a code point counts as a letter or digit for event names: Unicode
-// alphabetic or numeric (see support/text/unicode_alphanumeric.h).
+// alphabetic or numeric (see support/text/unicode_properties.h).
 bool IsEventNameAlphanumeric(char32_t code_point);
 
 // "invalid args `<argument>` for command `<command>`: <reason>"

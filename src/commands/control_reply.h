@@ -13,6 +13,12 @@
 
 namespace pavo {
 
+// The answer to a failed call: the host's error text, or `unavailable` for
+// an operation the host cannot do on its platform.
+inline InvokeResponse FailureAnswer(const Error& error, const std::string& unavailable) {
+  return InvokeResponse::Error(error.kind == ErrorKind::kUnavailable ? unavailable : error.message);
+}
+
 // Answers through `responder`; `answer` turns the value into the answer.
 template <typename T, typename Answer>
 WindowControl::Reply<T> ReplyTo(Responder responder, std::string unavailable, Answer answer) {
@@ -20,8 +26,7 @@ WindowControl::Reply<T> ReplyTo(Responder responder, std::string unavailable, An
   return
       [shared, unavailable = std::move(unavailable), answer = std::move(answer)](Result<T> result) {
         if (!result) {
-          shared->Respond(InvokeResponse::Error(
-              result.error() == kUnavailableOnThisPlatform ? unavailable : result.error()));
+          shared->Respond(FailureAnswer(result.failure(), unavailable));
           return;
         }
         shared->Respond(answer(std::move(result.value())));
@@ -38,8 +43,7 @@ inline WindowControl::Reply<void> ReplyNullTo(Responder responder, std::string u
   auto shared = std::make_shared<Responder>(std::move(responder));
   return [shared, unavailable = std::move(unavailable)](Result<void> result) {
     if (!result) {
-      shared->Respond(InvokeResponse::Error(
-          result.error() == kUnavailableOnThisPlatform ? unavailable : result.error()));
+      shared->Respond(FailureAnswer(result.failure(), unavailable));
       return;
     }
     shared->Respond(InvokeResponse::Json(nullptr));

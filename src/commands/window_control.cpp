@@ -1,29 +1,24 @@
 #include "commands/window_control.h"
 
 namespace pavo {
-namespace {
-
-Error Unavailable() { return Fail(std::string(kUnavailableOnThisPlatform)); }
-
-}  // namespace
 
 void UnavailableWindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 void UnavailableWindowControl::GetWindowState(const std::string&, Reply<WindowState> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 void UnavailableWindowControl::ChangeWindow(const std::string&, WindowChange, Reply<void> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 void UnavailableWindowControl::GetMonitors(const std::string&, Reply<MonitorLayout> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 void UnavailableWindowControl::GetWebviewState(const std::string&, Reply<WebviewState> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 void UnavailableWindowControl::ChangeWebview(const std::string&, WebviewChange, Reply<void> reply) {
-  reply(Unavailable());
+  reply(UnavailableOnThisPlatform());
 }
 
 }  // namespace pavo

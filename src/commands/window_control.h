@@ -19,10 +19,13 @@
 
 namespace pavo {
 
-// The error text with which a host says that it cannot do something at all
-// on its platform; the families answer "command <family>|<command> is not
-// available on <os>" for it.
+// The error with which a host says that it cannot do something at all on
+// its platform (kind kUnavailable); the families answer "command
+// <family>|<command> is not available on <os>" for it.
 inline constexpr std::string_view kUnavailableOnThisPlatform = "unavailable on this platform";
+inline Error UnavailableOnThisPlatform() {
+  return Fail(std::string(kUnavailableOnThisPlatform), ErrorKind::kUnavailable);
+}
 
 struct PhysicalPosition {
   std::int32_t x = 0;

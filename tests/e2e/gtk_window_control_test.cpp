@@ -1,10 +1,12 @@
 // The Linux host's window control on real GTK windows: the window changes
-// every host shows alike reach the window and show in its state.
+// every host shows alike reach the window, show in its state and raise the
+// events they must.
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <gtest/gtest.h>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "host/gtk/host.h"
 #include "window_change_cases.h"
@@ -22,7 +24,10 @@ class CaseRunner : public HostDelegate {
     for (const std::string& label : labels_) host_.DestroyWindow(label);
     if (labels_.empty()) gtk_main_quit();
   }
-  CloseDecision OnWindowEvent(const WindowEvent&) override { return CloseDecision::kClose; }
+  CloseDecision OnWindowEvent(const WindowEvent& event) override {
+    events_.push_back(event);
+    return CloseDecision::kClose;
+  }
 
  private:
   void RunCases() {
@@ -44,25 +49,54 @@ class CaseRunner : public HostDelegate {
           Await<WindowState>([&](auto reply) { control->GetWindowState(settings.label, reply); });
       ASSERT_TRUE(state.ok()) << state.error();
       c.check(state.value());
+      EXPECT_EQ(window_cases::ComparedEvents(events_, settings.label), c.events);
     }
   }
 
   // Runs one operation and the loop until its reply has come; a bounded
-  // number of rounds keeps a lost reply from hanging the suite.
+  // number of rounds keeps a lost reply from hanging the suite. The reply
+  // owns its slot, so one that comes after the rounds writes nowhere stale.
   template <typename T>
   static Result<T> Await(const std::function<void(WindowControl::Reply<T>)>& call) {
-    std::optional<Result<T>> reply;
-    call([&reply](Result<T> result) { reply.emplace(std::move(result)); });
-    for (int round = 0; round < 2000 && !reply; ++round) {
+    auto reply = std::make_shared<std::optional<Result<T>>>();
+    call([reply](Result<T> result) { reply->emplace(std::move(result)); });
+    for (int round = 0; round < 2000 && !*reply; ++round) {
       if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
     }
-    if (!reply) return Fail("no reply");
-    return std::move(*reply);
+    if (!*reply) return Fail("no reply");
+    return std::move(**reply);
   }
 
   GtkHost& host_;
   std::vector<std::string> labels_;
+  std::vector<WindowEvent> events_;
 };
+
+// Once destroyed, a window hands out no native window and ignores changes:
+// its object outlives the native one until the host drops it.
+TEST(GtkShellWindow, NothingReachesTheNativeWindowOnceItIsGone) {
+  ASSERT_TRUE(CreatePlatformHost().ok());
+  DesktopTheme desktop;
+  WindowSettings settings;
+  settings.label = "gone";
+  settings.visible = false;
+  std::vector<WindowEvent::Kind> events;
+  GtkShellWindow window(settings, DefaultWindowIcon(), desktop, [&](const WindowEvent& event) {
+    events.push_back(event.kind);
+    return CloseDecision::kClose;
+  });
+  ASSERT_NE(window.native(), nullptr);
+  window.Destroy();
+  EXPECT_EQ(window.native(), nullptr);
+  EXPECT_FALSE(window.alive());
+  EXPECT_EQ(window.scale_factor(), 1.0);
+  window.SetTheme(window.theme() == Theme::kDark ? Theme::kLight : Theme::kDark);
+  window.SetFullscreen(true);
+  window.SetMinimumSize(GtkShellWindow::Size{100, 100});
+  window.OnDesktopThemeChanged();
+  window.Destroy();
+  EXPECT_EQ(events, std::vector<WindowEvent::Kind>{WindowEvent::Kind::kDestroyed});
+}
 
 TEST(GtkWindowControl, SharedChangesShowInTheWindowsState) {
   auto created = CreatePlatformHost();

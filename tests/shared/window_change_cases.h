@@ -1,22 +1,54 @@
 // The window changes whose outcome every host shows the same way, with what
-// the window's state says afterwards. Each host's suite runs them on its own
-// real windows and adds the cases only it can show (a window manager is not
-// always there to maximize or stack windows, for one).
+// the window's state says afterwards and the events the changes raise. Each
+// host's suite runs them on its own real windows (which start with the
+// system's theme, light where the suites run) and adds the cases only it can
+// show (a window manager is not always there to maximize or stack windows,
+// for one).
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "commands/window_control.h"
+#include "host/host.h"
 
 namespace pavo::window_cases {
+
+// An event a change raises: its kind and, for a theme change, the theme.
+struct ExpectedEvent {
+  WindowEvent::Kind kind;
+  Theme theme = Theme::kLight;
+  bool operator==(const ExpectedEvent&) const = default;
+};
+
+inline void PrintTo(const ExpectedEvent& event, std::ostream* out) {
+  *out << "event " << static_cast<int>(event.kind) << " theme " << static_cast<int>(event.theme);
+}
+
+// The events of `window` that every host raises alike, in order. Moves,
+// sizes and focus follow the window manager and are left out.
+inline std::vector<ExpectedEvent> ComparedEvents(const std::vector<WindowEvent>& events,
+                                                 const std::string& window) {
+  std::vector<ExpectedEvent> compared;
+  for (const WindowEvent& event : events) {
+    if (event.window_label != window) continue;
+    if (event.kind == WindowEvent::Kind::kThemeChanged) {
+      compared.push_back({event.kind, event.theme});
+    }
+  }
+  return compared;
+}
 
 struct WindowChangeCase {
   const char* name;
   std::vector<WindowChange> changes;
   std::function<void(const WindowState&)> check;
+  // What the changes raise; a host's own cases may leave it out.
+  std::vector<ExpectedEvent> events = {};
 };
 
 inline std::vector<WindowChangeCase> SharedWindowChangeCases() {
@@ -45,10 +77,26 @@ inline std::vector<WindowChangeCase> SharedWindowChangeCases() {
        [](const WindowState& s) { EXPECT_FALSE(s.enabled); }},
       {"dark theme",
        {SetWindowTheme{Theme::kDark}},
-       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kDark); }},
-      {"light theme",
+       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kDark); },
+       {{WindowEvent::Kind::kThemeChanged, Theme::kDark}}},
+      {"light theme, as it was",
        {SetWindowTheme{Theme::kLight}},
-       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kLight); }},
+       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kLight); },
+       {}},
+      {"dark and light again",
+       {SetWindowTheme{Theme::kDark}, SetWindowTheme{Theme::kLight}},
+       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kLight); },
+       {{WindowEvent::Kind::kThemeChanged, Theme::kDark},
+        {WindowEvent::Kind::kThemeChanged, Theme::kLight}}},
+      {"dark, then the system's",
+       {SetWindowTheme{Theme::kDark}, SetWindowTheme{std::nullopt}},
+       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kLight); },
+       {{WindowEvent::Kind::kThemeChanged, Theme::kDark},
+        {WindowEvent::Kind::kThemeChanged, Theme::kLight}}},
+      {"dark twice",
+       {SetWindowTheme{Theme::kDark}, SetWindowTheme{Theme::kDark}},
+       [](const WindowState& s) { EXPECT_EQ(s.theme, Theme::kDark); },
+       {{WindowEvent::Kind::kThemeChanged, Theme::kDark}}},
   };
 }
 

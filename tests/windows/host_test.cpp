@@ -128,7 +128,7 @@ TEST(Win32Host, RunsUntilTheLastWindowIsClosedAndExitsWithZero) {
   delegate.on_ready = [&] {
     ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
     // As the close button would: the application decides, the window goes.
-    PostMessageW(host->FindNativeWindow("main")->handle(), WM_CLOSE, 0, 0);
+    PostMessageW(host->FindWindow("main")->handle(), WM_CLOSE, 0, 0);
   };
   EXPECT_EQ(host->Run(delegate), 0);
 
@@ -136,7 +136,7 @@ TEST(Win32Host, RunsUntilTheLastWindowIsClosedAndExitsWithZero) {
   EXPECT_TRUE(log.window_shown_at_creation);
   EXPECT_TRUE(delegate.Saw(WindowEvent::Kind::kCloseRequested));
   EXPECT_TRUE(delegate.Saw(WindowEvent::Kind::kDestroyed));
-  EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+  EXPECT_EQ(host->FindWindow("main"), nullptr);
   // The content heard its window's events and went before the window did.
   EXPECT_FALSE(log.content_events.empty());
   EXPECT_TRUE(log.content_gone);
@@ -164,7 +164,7 @@ TEST(Win32Host, WindowClosedWhileItsContentIsMadeEndsTheRunWithZero) {
       auto created = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
       EXPECT_TRUE(created.ok()) << created.error();
       log.close_during_creation = false;
-      EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+      EXPECT_EQ(host->FindWindow("main"), nullptr);
       if (c.other_window_open) {
         // Made for a window that is gone: it went at once.
         EXPECT_TRUE(log.content_gone);
@@ -228,7 +228,7 @@ TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {
     };
     delegate.on_ready = [&] {
       ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
-      HWND window = host->FindNativeWindow("main")->handle();
+      HWND window = host->FindWindow("main")->handle();
       armed = true;
       c.cause(window);
       // Should the event not come, the run still ends (and `armed` tells).
@@ -237,7 +237,7 @@ TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {
     EXPECT_EQ(host->Run(delegate), 0);
     EXPECT_FALSE(armed);
     EXPECT_EQ(delegate.Count(WindowEvent::Kind::kDestroyed), 1);
-    EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+    EXPECT_EQ(host->FindWindow("main"), nullptr);
     EXPECT_TRUE(log.content_gone);
     EXPECT_TRUE(log.window_alive_when_content_went);
   }
@@ -248,7 +248,7 @@ TEST(Win32Host, TopLevelWindowIsAFileDropTarget) {
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
   ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
-  HWND window = host->FindNativeWindow("main")->handle();
+  HWND window = host->FindWindow("main")->handle();
   auto second =
       MakeFileDropTarget(window, [](WindowEvent::Kind, std::vector<std::string>, POINT) {});
   EXPECT_EQ(RegisterDragDrop(window, second.Get()), DRAGDROP_E_ALREADYREGISTERED);
@@ -307,7 +307,7 @@ TEST(Win32Host, WindowWhoseContentFailsIsGoneWithoutATrace) {
   auto created = host->OpenWindow(MainWindowSettings(), DefaultWindowIcon());
   ASSERT_FALSE(created.ok());
   EXPECT_EQ(created.error(), "no runtime");
-  EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+  EXPECT_EQ(host->FindWindow("main"), nullptr);
   EXPECT_EQ(FindWindowW(L"Shell Window", L"Pavo"), nullptr);
 }
 
@@ -316,7 +316,7 @@ TEST(Win32Host, DestroyFromAnotherThreadIsPosted) {
   auto host = MakeHost(log);
   ASSERT_TRUE(host);
   ASSERT_TRUE(host->OpenWindow(MainWindowSettings(), DefaultWindowIcon()).ok());
-  auto window = host->FindNativeWindow("main");
+  auto window = host->FindWindow("main");
   std::thread([&] { host->DestroyWindow("main"); }).join();
   EXPECT_TRUE(IsWindow(window->handle()));
   PumpMessages();

@@ -43,7 +43,7 @@ TEST(DarkMode, ThemeRule) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(ChooseTheme(c.configured, c.facts), c.theme);
+    EXPECT_EQ(ResolveTheme(c.configured, c.facts), c.theme);
   }
 }
 

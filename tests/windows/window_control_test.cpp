@@ -11,6 +11,7 @@
 #include "host/win32/webview2/callback.h"
 #include "host/win32/webview2/runtime_loader.h"
 #include "host/win32/webview_container.h"
+#include "host/win32/webview_runtime_control.h"
 #include "host/win32/window_control.h"
 #include "support/os/windows/wide_text.h"
 #include "message_pump.h"
@@ -22,27 +23,52 @@ namespace {
 
 using testing::PumpMessages;
 
-// Runs one operation and the UI thread until its reply has come.
+// Runs one operation and the UI thread until its reply has come. The reply
+// owns its slot, so one that comes after the wait gives up writes nowhere
+// stale.
 template <typename T>
 Result<T> Await(const std::function<void(WindowControl::Reply<T>)>& call) {
-  std::optional<Result<T>> reply;
-  call([&reply](Result<T> result) { reply.emplace(std::move(result)); });
+  auto reply = std::make_shared<std::optional<Result<T>>>();
+  call([reply](Result<T> result) { reply->emplace(std::move(result)); });
   // The reply is posted work; a bounded number of rounds keeps a lost
   // reply from hanging the suite.
-  for (int round = 0; round < 2000 && !reply; ++round) {
+  for (int round = 0; round < 2000 && !*reply; ++round) {
     PumpMessages();
-    if (!reply) Sleep(1);
+    if (!*reply) Sleep(1);
   }
-  if (!reply) return Fail("no reply");
-  return std::move(*reply);
+  if (!*reply) return Fail("no reply");
+  return std::move(**reply);
 }
+
+// Window content that only records the window's events, which the host
+// hands every content before the application sees them.
+class EventRecorder : public WebviewFactory {
+ public:
+  explicit EventRecorder(std::shared_ptr<std::vector<WindowEvent>> events)
+      : events_(std::move(events)) {}
+  void PrepareProcess() override {}
+  Result<std::unique_ptr<WindowContent>> CreateContent(
+      Win32Window&, const WindowSettings&, std::shared_ptr<const WebviewEnvironment>) override {
+    return std::unique_ptr<WindowContent>(std::make_unique<Content>(events_));
+  }
+
+ private:
+  struct Content : WindowContent {
+    explicit Content(std::shared_ptr<std::vector<WindowEvent>> recorded)
+        : events(std::move(recorded)) {}
+    void OnWindowEvent(const WindowEvent& event) override { events->push_back(event); }
+    std::shared_ptr<std::vector<WindowEvent>> events;
+  };
+  std::shared_ptr<std::vector<WindowEvent>> events_;
+};
 
 class WindowControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    auto host = Win32Host::Create(nullptr);
+    auto host = Win32Host::Create(std::make_unique<EventRecorder>(events_));
     ASSERT_TRUE(host.ok()) << host.error();
     host_ = std::move(host.value());
+    host_->UseWebviewEnvironment(std::make_shared<WebviewEnvironment>());
     control_ = host_->window_control();
   }
 
@@ -66,6 +92,7 @@ class WindowControlTest : public ::testing::Test {
     return Await<MonitorLayout>([&](auto reply) { control_->GetMonitors(label, reply); });
   }
 
+  std::shared_ptr<std::vector<WindowEvent>> events_ = std::make_shared<std::vector<WindowEvent>>();
   std::unique_ptr<Win32Host> host_;
   std::shared_ptr<WindowControl> control_;
 };
@@ -161,6 +188,7 @@ TEST_F(WindowControlTest, ChangesShowInTheWindowsState) {
     auto state = State(label);
     ASSERT_TRUE(state.ok()) << state.error();
     c.check(state.value());
+    EXPECT_EQ(window_cases::ComparedEvents(*events_, label), c.events);
     ASSERT_TRUE(Change(label, WindowAction::kDestroy).ok());
   }
 }
@@ -224,7 +252,7 @@ TEST_F(WindowControlTest, MonitorsHaveAPrimaryAndTheWindowsOwn) {
 
 TEST_F(WindowControlTest, RequestedCloseGoesThroughTheClosePath) {
   Open("main");
-  auto window = host_->FindNativeWindow("main");
+  auto window = host_->FindWindow("main");
   ASSERT_TRUE(Change("main", WindowAction::kRequestClose).ok());
   PumpMessages();
   // Without an application to keep it, the window goes.
@@ -464,7 +492,7 @@ class RuntimeWebviewTest : public ::testing::Test {
   COREWEBVIEW2_COLOR Background(const std::string& label) {
     COREWEBVIEW2_COLOR color{};
     auto controller =
-        webview2::ComPtr<ICoreWebView2Controller>(host_->FindContent(label)->webview_controller())
+        webview2::ComPtr<ICoreWebView2Controller>(host_->FindWebview(label)->webview_controller())
             .As<ICoreWebView2Controller2>();
     EXPECT_TRUE(controller);
     if (controller) controller->get_DefaultBackgroundColor(&color);
@@ -543,6 +571,21 @@ TEST_F(RuntimeWebviewTest, ClearingBrowsingDataRepliesWhenTheRuntimeHasFinished)
   ASSERT_TRUE(replied);
   EXPECT_TRUE(reply->ok()) << reply->error();
   EXPECT_NE(Log().find("profile.ClearBrowsingDataAll"), std::string::npos) << Log();
+}
+
+// A theme reaches the profile of the web view as the colour scheme its
+// pages prefer (the web view host passes every theme change of its window).
+TEST_F(RuntimeWebviewTest, ThemesBecomeThePagesPreferredColourScheme) {
+  Open("main");
+  webview2::ComPtr<ICoreWebView2> core;
+  ASSERT_TRUE(
+      SUCCEEDED(host_->FindWebview("main")->webview_controller()->get_CoreWebView2(core.Put())));
+  const std::string scheme = "profile.put_PreferredColorScheme ";
+  ASSERT_TRUE(SUCCEEDED(PutPreferredColorScheme(*core.Get(), Theme::kDark)));
+  const std::size_t dark = Log().find(scheme + "2");
+  EXPECT_NE(dark, std::string::npos) << Log();
+  ASSERT_TRUE(SUCCEEDED(PutPreferredColorScheme(*core.Get(), Theme::kLight)));
+  EXPECT_NE(Log().find(scheme + "1", dark), std::string::npos) << Log();
 }
 
 TEST_F(RuntimeWebviewTest, RuntimeRefusalsAndAClosedWebviewAreReported) {

@@ -141,22 +141,13 @@ TEST_F(Win32WindowTest, CloseRequestsAreDecidedByTheApplication) {
   EXPECT_EQ(window->handle(), nullptr);
 }
 
-TEST_F(Win32WindowTest, CallsFromOtherThreadsRunOnTheWindowsThread) {
+// The window is the UI thread's alone; the window control and the host
+// post work from elsewhere (their own suites show it).
+TEST_F(Win32WindowTest, ChangesOffTheUiThreadEndTheProcess) {
   auto window = Open(MainWindowSettings());
   ASSERT_TRUE(window);
-  auto topmost = [&] {
-    return (GetWindowLongPtrW(window->handle(), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-  };
-  std::thread([&] { window->SetAlwaysOnTop(true); }).join();
-  EXPECT_FALSE(topmost());  // posted, not yet run
-  PumpMessages();
-  EXPECT_TRUE(topmost());
-  EXPECT_TRUE(window->flags().always_on_top);
-
-  std::thread([&] { window->Destroy(); }).join();
-  EXPECT_TRUE(IsWindow(window->handle()));
-  PumpMessages();
-  EXPECT_EQ(window->handle(), nullptr);
+  EXPECT_DEATH(std::thread([&] { window->SetAlwaysOnTop(true); }).join(),
+               "a window was changed off the UI thread");
 }
 
 TEST_F(Win32WindowTest, FlagsFollowMaximizeAndTheUsersRestore) {

@@ -1,5 +1,7 @@
 #include "host/gtk/theme.h"
 
+#include <gtk/gtk.h>
+
 #include <cstring>
 
 namespace pavo::gtk {
@@ -40,6 +42,12 @@ void DesktopTheme::OnChanged(GSettings*, gchar*, gpointer self) {
 
 Theme ResolveTheme(const std::optional<Theme>& configured, const DesktopTheme& desktop) {
   return configured ? *configured : desktop.Current();
+}
+
+void ApplyWindowTheme(Theme theme) {
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::kDark, nullptr);
+  }
 }
 
 }  // namespace pavo::gtk

@@ -29,4 +29,10 @@ class DesktopTheme {
 // Resolves a window's theme: the configured one, else the desktop's.
 Theme ResolveTheme(const std::optional<Theme>& configured, const DesktopTheme& desktop);
 
+// Shows a window's theme. GTK 3 keeps the dark preference per screen, not
+// per window (and WebKitGTK takes the pages' colour scheme from it): the
+// theme applied last shows in every window, though each window reports its
+// own.
+void ApplyWindowTheme(Theme theme);
+
 }  // namespace pavo::gtk

@@ -12,13 +12,6 @@ std::int32_t ToPhysical(double logical, double scale) {
   return static_cast<std::int32_t>(std::round(logical * scale));
 }
 
-void ApplyPreferDark(Theme theme) {
-  GtkSettings* settings = gtk_settings_get_default();
-  if (settings) {
-    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::kDark, nullptr);
-  }
-}
-
 void SetIcon(GtkWindow* window, const RgbaImageView& icon) {
   // The pixbuf borrows the pixels, which live for the whole run.
   GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_data(icon.pixels, GDK_COLORSPACE_RGB, TRUE, 8,
@@ -69,7 +62,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
     gtk_window_maximize(window_);
   }
   theme_ = ResolveTheme(configured_theme_, desktop_theme_);
-  ApplyPreferDark(theme_);
+  ApplyWindowTheme(theme_);
 
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_STRUCTURE_MASK | GDK_FOCUS_CHANGE_MASK);
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
@@ -83,7 +76,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
 }
 
 GtkShellWindow::~GtkShellWindow() {
-  if (!destroyed_ && window_) {
+  if (window_) {
     g_signal_handlers_disconnect_by_data(window_, this);
     gtk_widget_destroy(GTK_WIDGET(window_));
   }
@@ -94,16 +87,16 @@ double GtkShellWindow::scale_factor() const {
 }
 
 void GtkShellWindow::Destroy() {
-  if (!destroyed_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
 void GtkShellWindow::OnDesktopThemeChanged() {
-  if (configured_theme_) return;
+  if (!window_ || configured_theme_) return;
   ShowTheme(desktop_theme_.Current());
 }
 
 void GtkShellWindow::SetFullscreen(bool fullscreen) {
-  if (destroyed_) return;
+  if (!window_) return;
   if (fullscreen) {
     gtk_window_fullscreen(window_);
   } else {
@@ -113,12 +106,12 @@ void GtkShellWindow::SetFullscreen(bool fullscreen) {
 
 void GtkShellWindow::SetMinimumSize(std::optional<Size> size) {
   min_size_ = size;
-  if (!destroyed_) ApplySizeLimits();
+  if (window_) ApplySizeLimits();
 }
 
 void GtkShellWindow::SetMaximumSize(std::optional<Size> size) {
   max_size_ = size;
-  if (!destroyed_) ApplySizeLimits();
+  if (window_) ApplySizeLimits();
 }
 
 void GtkShellWindow::ApplySizeLimits() {
@@ -138,7 +131,7 @@ void GtkShellWindow::ApplySizeLimits() {
 }
 
 void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
-  if (destroyed_) return;
+  if (!window_) return;
   configured_theme_ = theme;
   ShowTheme(ResolveTheme(configured_theme_, desktop_theme_));
 }
@@ -146,20 +139,20 @@ void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
 void GtkShellWindow::ShowTheme(Theme resolved) {
   if (resolved == theme_) return;
   theme_ = resolved;
-  ApplyPreferDark(theme_);
+  ApplyWindowTheme(theme_);
   WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
   event.theme = theme_;
   on_event_(event);
 }
 
 void GtkShellWindow::ReportFocus(bool focused) {
-  if (destroyed_ || focused == focused_) return;
+  if (!window_ || focused == focused_) return;
   focused_ = focused;
   on_event_(Event(focused ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kBlurred));
 }
 
 void GtkShellWindow::Report(const WindowEvent& event) {
-  if (!destroyed_) on_event_(event);
+  if (window_) on_event_(event);
 }
 
 WindowEvent GtkShellWindow::Event(WindowEvent::Kind kind) const {
@@ -180,7 +173,9 @@ gboolean GtkShellWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkShellWindow::OnDestroy(GtkWidget*, gpointer self) {
   auto* window = static_cast<GtkShellWindow*>(self);
-  window->destroyed_ = true;
+  // GTK drops the widget after this signal: nothing may reach it again.
+  g_signal_handlers_disconnect_by_data(window->window_, window);
+  window->window_ = nullptr;
   window->on_event_(window->Event(WindowEvent::Kind::kDestroyed));
 }
 

@@ -33,9 +33,10 @@ class GtkShellWindow {
   GtkShellWindow& operator=(const GtkShellWindow&) = delete;
 
   const std::string& label() const { return label_; }
+  // The native window; null from the destroy signal on, when it is gone.
   GtkWindow* native() const { return window_; }
-  // False from the destroy signal on; the native window is gone then.
-  bool alive() const { return !destroyed_; }
+  bool alive() const { return window_ != nullptr; }
+  // 1 once the native window is gone.
   double scale_factor() const;
   // Destroys the native window; the destroyed event follows.
   void Destroy();
@@ -68,20 +69,19 @@ class GtkShellWindow {
   WindowEvent Event(WindowEvent::Kind kind) const;
   // Shows `resolved` and reports the change when it differs from the current theme.
   void ShowTheme(Theme resolved);
-  void ApplyTheme();
   void ApplySizeLimits();
 
   std::string label_;
   std::optional<Theme> configured_theme_;
   Theme theme_ = Theme::kLight;
-  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  // Owned by GTK's toplevel list; null once destroyed.
+  GtkWindow* window_ = nullptr;
   EventCallback on_event_;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN;
   int last_width_ = -1, last_height_ = -1;
   std::optional<Size> min_size_;
   std::optional<Size> max_size_;
   const DesktopTheme& desktop_theme_;
-  bool destroyed_ = false;
   bool focused_ = false;
 };
 

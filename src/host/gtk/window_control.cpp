@@ -12,7 +12,6 @@
 namespace pavo::gtk {
 namespace {
 
-Error Unavailable() { return Fail(std::string(kUnavailableOnThisPlatform)); }
 Error NoWindow() { return Fail("window not found"); }
 Error NoWebview() { return Fail("webview not found"); }
 
@@ -147,7 +146,7 @@ Result<void> Do(GtkShellWindow& shell, WindowAction action) {
     case WindowAction::kRequestUserAttention: gtk_window_set_urgency_hint(window, TRUE); return {};
     case WindowAction::kCancelUserAttention: gtk_window_set_urgency_hint(window, FALSE); return {};
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> Set(GtkShellWindow& shell, const SetWindowFlag& set) {
@@ -184,9 +183,9 @@ Result<void> Set(GtkShellWindow& shell, const SetWindowFlag& set) {
     case WindowFlag::kMaximizable:
     case WindowFlag::kMinimizable:
     case WindowFlag::kContentProtected:
-    case WindowFlag::kShadow: return Unavailable();
+    case WindowFlag::kShadow: return UnavailableOnThisPlatform();
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> SetIcon(GtkWindow* window, const RgbaImage& icon) {
@@ -319,7 +318,7 @@ Result<void> ApplyToWebview(WebKitWebView* view, const WebviewChange& change) {
         case WebviewAction::kClose: gtk_widget_destroy(GTK_WIDGET(view)); return {};
         case WebviewAction::kClearBrowsingData: break;  // asynchronous, done by the caller
       }
-      return Unavailable();
+      return UnavailableOnThisPlatform();
     }
     Result<void> operator()(const SetWebviewZoom& set) {
       webkit_web_view_set_zoom_level(view, set.factor);
@@ -332,9 +331,9 @@ Result<void> ApplyToWebview(WebKitWebView* view, const WebviewChange& change) {
       return {};
     }
     // The web view fills its window on this host.
-    Result<void> operator()(const SetWebviewSize&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewPosition&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewAutoResize&) { return Unavailable(); }
+    Result<void> operator()(const SetWebviewSize&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewPosition&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewAutoResize&) { return UnavailableOnThisPlatform(); }
   };
   return std::visit(Visitor{view}, change);
 }

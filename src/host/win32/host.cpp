@@ -22,9 +22,7 @@ Result<std::unique_ptr<Win32Host>> Win32Host::Create(std::unique_ptr<WebviewFact
   }
   auto host = std::make_unique<Win32Host>(Key{});
   host->dpi_awareness_ = DeclareDpiAwareness();
-  auto loop = MessageWindow::Create();
-  if (!loop) return Fail(loop.error());
-  host->loop_ = std::move(loop.value());
+  PAVO_ASSIGN_OR_RETURN(host->loop_, MessageWindow::Create());
   host->dark_mode_ = DarkModeOptIn::Apply(WindowsBuildNumber());
   host->webviews_ = std::move(webviews);
   if (host->webviews_) host->webviews_->PrepareProcess();
@@ -62,18 +60,17 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
   }
   HWND owner = nullptr;
   if (settings.parent) {
-    auto parent = FindNativeWindow(*settings.parent);
+    auto parent = FindWindow(*settings.parent);
     if (!parent || !parent->handle())
       return Fail("parent window `" + *settings.parent + "` not found");
     owner = parent->handle();
   }
   InitializeOle();
 
-  auto window = Win32Window::Create(Win32Window::CreateOptions{
-      settings, icon, owner, *loop_,
-      [this](const WindowEvent& event) { return OnWindowEvent(event); }});
-  if (!window) return Fail(window.error());
-  std::shared_ptr<Win32Window> created = std::move(window.value());
+  PAVO_ASSIGN_OR_RETURN(std::shared_ptr<Win32Window> created,
+                        Win32Window::Create(Win32Window::CreateOptions{
+                            settings, icon, owner, *loop_,
+                            [this](const WindowEvent& event) { return OnWindowEvent(event); }}));
   windows_[settings.label].window = created;
   if (webviews_ && webview_environment_) {
     auto content = webviews_->CreateContent(*created, settings, webview_environment_);
@@ -90,7 +87,7 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
     if (!content) {
       // Gone again without a trace: no destroyed event, no exit.
       windows_.erase(it);
-      return Fail(content.error());
+      return content.status();
     }
     it->second.content = std::move(content.value());
   }
@@ -106,17 +103,17 @@ void Win32Host::DestroyWindow(const std::string& label) {
     loop_->Post([this, label] { DestroyWindow(label); });
     return;
   }
-  if (auto window = FindNativeWindow(label)) window->Destroy();
+  if (auto window = FindWindow(label)) window->Destroy();
 }
 
 KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 
-std::shared_ptr<Win32Window> Win32Host::FindNativeWindow(const std::string& label) const {
+std::shared_ptr<Win32Window> Win32Host::FindWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
 }
 
-WindowContent* Win32Host::FindContent(const std::string& label) const {
+WindowContent* Win32Host::FindWebview(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.content.get();
 }
@@ -135,9 +132,9 @@ CloseDecision Win32Host::OnWindowEvent(const WindowEvent& event) {
   // messages while they do), so no entry is held across them.
   const std::string label = event.window_label;
   const bool destroyed = event.kind == WindowEvent::Kind::kDestroyed;
-  if (WindowContent* content = FindContent(label)) content->OnWindowEvent(event);
+  if (WindowContent* content = FindWebview(label)) content->OnWindowEvent(event);
   if (destroyed) {
-    if (auto window = FindNativeWindow(label)) RevokeWindowFileDrop(window->handle());
+    if (auto window = FindWindow(label)) RevokeWindowFileDrop(window->handle());
   }
   CloseDecision decision = delegate_ ? delegate_->OnWindowEvent(event) : CloseDecision::kClose;
   if (destroyed) {

@@ -17,6 +17,10 @@
 #include "host/win32/window.h"
 #include "host/win32/window_control.h"
 
+// <windows.h> spells the system's FindWindow as a macro; the host's lookup
+// by label takes the name, as on the other host.
+#undef FindWindow
+
 namespace pavo::win32 {
 
 class Win32Host : public Host {
@@ -44,10 +48,11 @@ class Win32Host : public Host {
   // What the set-up found; for diagnostics and tests.
   DpiAwareness dpi_awareness() const { return dpi_awareness_; }
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
-  // UI thread only.
-  std::shared_ptr<Win32Window> FindNativeWindow(const std::string& label) const;
-  // The window's content; null before it is made and after it went.
-  WindowContent* FindContent(const std::string& label) const;
+  // UI thread only. The window by its label, as GtkHost::FindWindow.
+  std::shared_ptr<Win32Window> FindWindow(const std::string& label) const;
+  // The window's content (its web view, labelled as the window), as
+  // GtkHost::FindWebview; null before it is made and after it went.
+  WindowContent* FindWebview(const std::string& label) const;
   std::vector<std::string> WindowLabels() const;
   const MessageWindow& loop() const { return *loop_; }
 

@@ -6,9 +6,8 @@
 namespace pavo {
 
 Result<std::unique_ptr<Host>> CreatePlatformHost() {
-  auto host = win32::Win32Host::Create(std::make_unique<win32::WebviewHostFactory>());
-  if (!host) return Fail(host.error());
-  return std::unique_ptr<Host>(std::move(host.value()));
+  return win32::Win32Host::Create(std::make_unique<win32::WebviewHostFactory>())
+      .transform([](auto host) { return std::unique_ptr<Host>(std::move(host)); });
 }
 
 }  // namespace pavo

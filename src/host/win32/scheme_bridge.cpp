@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include "support/os/windows/error_text.h"
+#include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
 
 namespace pavo::win32 {
@@ -25,7 +26,7 @@ Result<std::vector<std::uint8_t>> ReadStream(IStream& stream) {
 
 }  // namespace
 
-Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request) {
+Result<HttpRequest> ReadSchemeRequest(ICoreWebView2WebResourceRequest& request) {
   HttpRequest http;
   LPWSTR text = nullptr;
   if (HRESULT result = request.get_Uri(&text); FAILED(result)) {
@@ -57,9 +58,7 @@ Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& requ
 
   ComPtr<IStream> content;
   if (SUCCEEDED(request.get_Content(content.Put())) && content) {
-    auto body = ReadStream(*content.Get());
-    if (!body) return Fail(body.error());
-    http.body = std::move(body.value());
+    PAVO_ASSIGN_OR_RETURN(http.body, ReadStream(*content.Get()));
   }
   return http;
 }
@@ -149,6 +148,30 @@ std::string ToWebviewForm(std::string_view url, std::string_view scheme,
     }
   }
   return std::string(url);
+}
+
+Result<void> RegisterSchemes(ICoreWebView2& webview, std::string_view scheme,
+                             std::span<const std::string_view> protocols) {
+  auto webview22 = ComPtr<ICoreWebView2>(&webview).As<ICoreWebView2_22>();
+  for (std::string_view protocol : protocols) {
+    const std::wstring filter = Widen(ProtocolFilter(scheme, protocol));
+    const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
+    HRESULT result =
+        webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
+                        filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
+                  : webview.AddWebResourceRequestedFilter(filter.c_str(), context);
+    PAVO_RETURN_IF_ERROR(CheckHresult("AddWebResourceRequestedFilter", result));
+  }
+  return {};
+}
+
+HttpResponder MakeSchemeResponder(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                                  ComPtr<ICoreWebView2Deferral> deferral,
+                                  ComPtr<ICoreWebView2Environment> environment,
+                                  std::shared_ptr<WebviewTaskQueue> tasks) {
+  auto pending = std::make_shared<PendingAnswer>(std::move(args), std::move(deferral),
+                                                 std::move(environment), std::move(tasks));
+  return [pending](HttpResponse response) { pending->Answer(std::move(response)); };
 }
 
 }  // namespace pavo::win32

@@ -1,14 +1,20 @@
 // The application's protocols in the web view: how their URLs appear to the
-// runtime, and the conversions between its web resource requests and
-// responses and the bridge's HTTP records.
+// runtime, the conversions between its web resource requests and responses
+// and the bridge's HTTP records, and the answer an intercepted request
+// waits for.
 #pragma once
 
+#include <windows.h>
+
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "host/win32/ui_thread.h"
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
 #include "support/http.h"
@@ -16,8 +22,14 @@
 
 namespace pavo::win32 {
 
+// Adds the resource filters of the application's `protocols` under `scheme`
+// ("http" or "https"), for every resource context and, where the runtime
+// can, for every request source.
+Result<void> RegisterSchemes(ICoreWebView2& webview, std::string_view scheme,
+                             std::span<const std::string_view> protocols);
+
 // Method, URL, headers and body of an intercepted request.
-Result<HttpRequest> ReadWebResourceRequest(ICoreWebView2WebResourceRequest& request);
+Result<HttpRequest> ReadSchemeRequest(ICoreWebView2WebResourceRequest& request);
 
 // "Name: value" lines joined with CRLF, as the runtime takes response headers.
 std::string ResponseHeaderText(const HttpHeaders& headers);
@@ -54,5 +66,73 @@ std::string ToProtocolForm(std::string_view url, std::string_view scheme,
 // `protocols`; any other URL is returned unchanged.
 std::string ToWebviewForm(std::string_view url, std::string_view scheme,
                           std::span<const std::string_view> protocols);
+
+using webview2::ComPtr;
+
+// One intercepted request waiting for its handler's answer, which may come
+// from any thread; the runtime's objects are only touched on the UI thread.
+class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
+ public:
+  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                ComPtr<ICoreWebView2Deferral> deferral,
+                ComPtr<ICoreWebView2Environment> environment,
+                std::shared_ptr<WebviewTaskQueue> tasks)
+      : held_(std::make_shared<Held>(
+            Held{std::move(args), std::move(deferral), std::move(environment)})),
+        tasks_(std::move(tasks)) {}
+
+  ~PendingAnswer() {
+    if (!held_ || GetCurrentThreadId() == tasks_->ui_thread()) return;
+    Held* raw = held_.get();
+    std::function<void()> release = [held = std::move(held_)] {};
+    if (!tasks_->Post(release)) {
+      // With the web view gone its objects are left alone rather than
+      // released on the wrong thread.
+      raw->args.Detach();
+      raw->deferral.Detach();
+      raw->environment.Detach();
+    }
+  }
+
+  // Any thread.
+  void Answer(HttpResponse response) {
+    std::function<void()> task = [self = shared_from_this(), response = std::move(response)] {
+      self->Complete(response);
+    };
+    tasks_->Post(task);
+  }
+
+ private:
+  struct Held {
+    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
+    ComPtr<ICoreWebView2Deferral> deferral;
+    ComPtr<ICoreWebView2Environment> environment;
+  };
+
+  // UI thread.
+  void Complete(const HttpResponse& response) {
+    if (!held_ || !held_->deferral) return;
+    if (auto made = MakeWebResourceResponse(*held_->environment.Get(), response)) {
+      held_->args->put_Response(made.value().Get());
+    }
+    held_->deferral->Complete();
+    held_->deferral.Reset();
+    held_->args.Reset();
+  }
+
+  std::shared_ptr<Held> held_;
+  const std::shared_ptr<WebviewTaskQueue> tasks_;
+};
+
+// Answers one request; may be called from any thread, at most once counts.
+// Dropping it unanswered leaves the request pending for good.
+using HttpResponder = std::function<void(HttpResponse)>;
+
+// A responder that completes the deferred request of `args` on the UI
+// thread of `tasks`.
+HttpResponder MakeSchemeResponder(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                                  ComPtr<ICoreWebView2Deferral> deferral,
+                                  ComPtr<ICoreWebView2Environment> environment,
+                                  std::shared_ptr<WebviewTaskQueue> tasks);
 
 }  // namespace pavo::win32

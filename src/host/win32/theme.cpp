@@ -33,7 +33,7 @@ SystemThemeFacts ReadSystemThemeFacts() {
   return facts;
 }
 
-Theme ChooseTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts) {
+Theme ResolveTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts) {
   if (configured) return *configured;
   if (facts.high_contrast) return Theme::kLight;
   const bool dark = facts.apps_use_light_theme ? *facts.apps_use_light_theme == 0
@@ -99,7 +99,7 @@ std::optional<DWORD> DarkTitleBarAttribute(std::uint32_t build) {
   return std::nullopt;
 }
 
-void ApplyTitleBarTheme(HWND window, Theme theme, std::uint32_t build) {
+void ApplyWindowTheme(HWND window, Theme theme, std::uint32_t build) {
   BOOL dark = theme == Theme::kDark;
   if (auto attribute = DarkTitleBarAttribute(build)) {
     DwmSetWindowAttribute(window, *attribute, &dark, sizeof dark);

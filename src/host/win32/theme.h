@@ -28,7 +28,7 @@ SystemThemeFacts ReadSystemThemeFacts();
 // A configured theme wins; otherwise dark only when the user chose dark
 // apps (or, without a readable choice, the system's setting says dark) and
 // high contrast is off.
-Theme ChooseTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts);
+Theme ResolveTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts);
 
 // Whether a WM_SETTINGCHANGE notice may have changed the apps theme.
 bool IsThemeChangeNotice(LPARAM setting_name);
@@ -64,9 +64,10 @@ std::optional<bool> SystemAppsUseDarkMode(std::uint32_t build);
 // 20 from build 18986, 19 on 17763 to 18985.
 std::optional<DWORD> DarkTitleBarAttribute(std::uint32_t build);
 
-// Best effort: a failure leaves the title bar as it was.
-void ApplyTitleBarTheme(HWND window, Theme theme, std::uint32_t build);
-// Removes what ApplyTitleBarTheme left on the window; called before the
+// Shows a window's theme on its title bar. Best effort: a failure leaves
+// the title bar as it was.
+void ApplyWindowTheme(HWND window, Theme theme, std::uint32_t build);
+// Removes what ApplyWindowTheme left on the window; called before the
 // window is gone.
 void ForgetTitleBarTheme(HWND window);
 

@@ -104,61 +104,6 @@ std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
   return local;
 }
 
-// One intercepted request waiting for its handler's answer, which may come
-// from any thread; the runtime's objects are only touched on the UI thread.
-class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
- public:
-  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                ComPtr<ICoreWebView2Deferral> deferral,
-                ComPtr<ICoreWebView2Environment> environment,
-                std::shared_ptr<WebviewTaskQueue> tasks)
-      : held_(std::make_shared<Held>(
-            Held{std::move(args), std::move(deferral), std::move(environment)})),
-        tasks_(std::move(tasks)) {}
-
-  ~PendingAnswer() {
-    if (!held_ || GetCurrentThreadId() == tasks_->ui_thread()) return;
-    Held* raw = held_.get();
-    std::function<void()> release = [held = std::move(held_)] {};
-    if (!tasks_->Post(release)) {
-      // With the web view gone its objects are left alone rather than
-      // released on the wrong thread.
-      raw->args.Detach();
-      raw->deferral.Detach();
-      raw->environment.Detach();
-    }
-  }
-
-  // Any thread.
-  void Answer(HttpResponse response) {
-    std::function<void()> task = [self = shared_from_this(), response = std::move(response)] {
-      self->Complete(response);
-    };
-    tasks_->Post(task);
-  }
-
- private:
-  struct Held {
-    ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args;
-    ComPtr<ICoreWebView2Deferral> deferral;
-    ComPtr<ICoreWebView2Environment> environment;
-  };
-
-  // UI thread.
-  void Complete(const HttpResponse& response) {
-    if (!held_ || !held_->deferral) return;
-    if (auto made = MakeWebResourceResponse(*held_->environment.Get(), response)) {
-      held_->args->put_Response(made.value().Get());
-    }
-    held_->deferral->Complete();
-    held_->deferral.Reset();
-    held_->args.Reset();
-  }
-
-  std::shared_ptr<Held> held_;
-  const std::shared_ptr<WebviewTaskQueue> tasks_;
-};
-
 }  // namespace
 
 // Everything one web view holds, shared with the callbacks that may outlive
@@ -173,6 +118,7 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   void Evaluate(const std::string& script) override;
   HWND container() const { return container_ ? container_->handle() : nullptr; }
   ICoreWebView2Controller* controller() const { return controller_.Get(); }
+  ICoreWebView2* webview() const { return webview_.Get(); }
 
  private:
   Result<void> CreateEnvironment();
@@ -252,13 +198,12 @@ Result<void> Win32Webview::State::CreateEnvironment() {
     return apartment;
   }
   const WindowSettings& settings = params_.settings;
-  auto arguments = BrowserArguments(settings);
-  if (!arguments) return Fail(arguments.error());
-  auto folder = UserDataFolder(settings, params_.environment->context->config.identifier);
-  if (!folder) return Fail(folder.error());
+  PAVO_ASSIGN_OR_RETURN(auto arguments, BrowserArguments(settings));
+  PAVO_ASSIGN_OR_RETURN(auto folder,
+                        UserDataFolder(settings, params_.environment->context->config.identifier));
 
   wv::EnvironmentOptionValues values;
-  values.additional_browser_arguments = Widen(arguments.value());
+  values.additional_browser_arguments = Widen(arguments);
   values.language = UserLanguage();
   values.target_compatible_browser_version = kTargetCompatibleBrowserVersion;
   values.tracking_prevention = true;
@@ -273,7 +218,7 @@ Result<void> Win32Webview::State::CreateEnvironment() {
   auto completion = std::make_shared<Completion<ICoreWebView2Environment>>();
   auto handler = wv::EnvironmentCompletedCallback::Make(CompleteInto(completion));
   return CheckHresult("CreateCoreWebView2EnvironmentWithOptions",
-                      wv::CreateEnvironment(folder.value().c_str(), options.Get(), handler.Get()))
+                      wv::CreateEnvironment(folder.c_str(), options.Get(), handler.Get()))
       .and_then([&] { return PumpUntil(completion->done); })
       .and_then([&] {
         environment_ = completion->made;
@@ -282,13 +227,11 @@ Result<void> Win32Webview::State::CreateEnvironment() {
 }
 
 Result<void> Win32Webview::State::CreateContainer() {
-  auto container =
-      WebviewContainer::Create(params_.parent, params_.settings.visible, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->OnContainerDestroyed();
-      });
-  if (!container) return Fail(container.error());
-  container_ = std::move(container.value());
-  return {};
+  return WebviewContainer::Create(params_.parent, params_.settings.visible,
+                                  [weak = weak_from_this()] {
+                                    if (auto self = weak.lock()) self->OnContainerDestroyed();
+                                  })
+      .transform([&](auto container) { container_ = std::move(container); });
 }
 
 Result<void> Win32Webview::State::CreateController() {
@@ -335,19 +278,11 @@ Result<void> Win32Webview::State::Configure() {
   // 1. The core web view.
   auto configured =
       CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
-          // 2. The profile's colour scheme follows the window's theme.
-          .and_then(HresultStep(
-              "put_PreferredColorScheme",
-              [&] {
-                auto webview13 = webview_.As<ICoreWebView2_13>();
-                ComPtr<ICoreWebView2Profile> profile;
-                if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) {
-                  return S_OK;
-                }
-                return profile->put_PreferredColorScheme(
-                    params_.theme == Theme::kDark ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
-                                                  : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
-              }))
+          // 2. The profile's colour scheme follows the window's theme, now
+          // and on every theme change (OnWindowEvent).
+          .and_then(
+              HresultStep("put_PreferredColorScheme",
+                          [&] { return PutPreferredColorScheme(*webview_.Get(), params_.theme); }))
           // 3. Background.
           .and_then(HresultStep("put_DefaultBackgroundColor",
                                 [&] {
@@ -387,9 +322,9 @@ Result<void> Win32Webview::State::Configure() {
     return added;
   }
   // 9. The application's protocols.
-  auto start = Url::Parse(StartUrl(settings.url, scheme_));
-  if (!start) return Fail("invalid start URL: " + start.error());
-  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start.value(), scheme_),
+  PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("invalid start URL: "), const Url start,
+                             Url::Parse(StartUrl(settings.url, scheme_)));
+  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start, scheme_),
                                                 environment.context, *environment.tasks);
   if (auto done = RegisterProtocols(); !done) return done;
   // 10. The page scripts, unchanged and in order.
@@ -493,16 +428,7 @@ void Win32Webview::State::ResizeToParent() {
 }
 
 Result<void> Win32Webview::State::RegisterProtocols() {
-  auto webview22 = webview_.As<ICoreWebView2_22>();
-  for (std::string_view protocol : kProtocols) {
-    const std::wstring filter = Widen(ProtocolFilter(scheme_, protocol));
-    const auto context = COREWEBVIEW2_WEB_RESOURCE_CONTEXT_ALL;
-    HRESULT result =
-        webview22 ? webview22->AddWebResourceRequestedFilterWithRequestSourceKinds(
-                        filter.c_str(), context, COREWEBVIEW2_WEB_RESOURCE_REQUEST_SOURCE_KINDS_ALL)
-                  : webview_->AddWebResourceRequestedFilter(filter.c_str(), context);
-    if (auto added = CheckHresult("AddWebResourceRequestedFilter", result); !added) return added;
-  }
+  PAVO_RETURN_IF_ERROR(RegisterSchemes(*webview_.Get(), scheme_, kProtocols));
   EventRegistrationToken token{};
   return CheckHresult("add_WebResourceRequested",
                       webview_->add_WebResourceRequested(
@@ -675,7 +601,7 @@ HRESULT Win32Webview::State::OnWebResourceRequested(
   auto protocol = MatchProtocol(url, scheme_, kProtocols);
   if (!protocol) return S_OK;  // not ours: the runtime goes on with it
 
-  auto http = ReadWebResourceRequest(*request.Get());
+  auto http = ReadSchemeRequest(*request.Get());
   if (!http) {
     HttpResponse refused;
     refused.status = 400;
@@ -690,11 +616,8 @@ HRESULT Win32Webview::State::OnWebResourceRequested(
   if (HRESULT result = args->GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
     return FAILED(result) ? result : E_POINTER;
   }
-  auto pending = std::make_shared<PendingAnswer>(ComPtr(args), std::move(deferral), environment_,
-                                                 container_->tasks());
-  std::function<void(HttpResponse)> respond = [pending](HttpResponse response) {
-    pending->Answer(std::move(response));
-  };
+  HttpResponder respond =
+      MakeSchemeResponder(ComPtr(args), std::move(deferral), environment_, container_->tasks());
   const WebviewEnvironment& environment = *params_.environment;
   if (*protocol == kInvokeProtocol) {
     environment.transport->HandleInvokeRequest(http.value(), params_.settings.label,
@@ -750,7 +673,7 @@ void Win32Webview::State::Teardown() {
 
 Result<std::unique_ptr<Win32Webview>> Win32Webview::Create(Win32WebviewParams params) {
   auto host = std::make_unique<Win32Webview>(Key(), std::move(params));
-  if (auto built = host->state_->Build(); !built) return Fail(built.error());
+  PAVO_RETURN_IF_ERROR(host->state_->Build());
   return host;
 }
 
@@ -759,9 +682,13 @@ Win32Webview::Win32Webview(Key, Win32WebviewParams params)
 
 Win32Webview::~Win32Webview() = default;
 
-void Win32Webview::OnWindowEvent(const WindowEvent&) {
-  // The parent's own messages (hooked above) already carry what the web
-  // view needs: sizes, moves and focus.
+void Win32Webview::OnWindowEvent(const WindowEvent& event) {
+  // The parent's own messages (hooked above) already carry sizes, moves and
+  // focus; a theme change reaches the pages' preferred colour scheme. Best
+  // effort, as for the title bar: a refusal keeps the scheme it had.
+  if (event.kind == WindowEvent::Kind::kThemeChanged && state_->webview()) {
+    PutPreferredColorScheme(*state_->webview(), event.theme);
+  }
 }
 
 HWND Win32Webview::container() const { return state_->container(); }

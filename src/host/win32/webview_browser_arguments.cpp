@@ -6,16 +6,16 @@ namespace pavo::win32 {
 namespace {
 
 Result<std::string> ProxyArgument(const std::string& proxy_url) {
-  auto url = Url::Parse(proxy_url);
-  if (!url) return Fail("invalid proxy URL `" + proxy_url + "`: " + url.error());
-  const std::string scheme(url.value().scheme());
+  PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("invalid proxy URL `" + proxy_url + "`: "), const Url url,
+                             Url::Parse(proxy_url));
+  const std::string scheme(url.scheme());
   if (scheme != "http" && scheme != "socks5") {
     return Fail("the proxy URL `" + proxy_url + "` is neither an http nor a socks5 URL");
   }
-  const std::string host(url.value().host());
+  const std::string host(url.host());
   if (host.empty()) return Fail("the proxy URL `" + proxy_url + "` has no host");
   // The URL parser drops a scheme's default port, so it is put back here.
-  const std::uint16_t port = url.value().port().value_or(scheme == "http" ? 80 : 1080);
+  const std::uint16_t port = url.port().value_or(scheme == "http" ? 80 : 1080);
   return " --proxy-server=" + scheme + "://" + host + ":" + std::to_string(port);
 }
 
@@ -27,9 +27,8 @@ Result<std::string> BrowserArguments(const WindowSettings& settings) {
   // Media may always play without a user gesture in this host.
   arguments += kAutoplayArgument;
   if (settings.proxy_url) {
-    auto proxy = ProxyArgument(*settings.proxy_url);
-    if (!proxy) return Fail(proxy.error());
-    arguments += proxy.value();
+    PAVO_ASSIGN_OR_RETURN(const std::string proxy, ProxyArgument(*settings.proxy_url));
+    arguments += proxy;
   }
   return arguments;
 }

@@ -32,9 +32,9 @@ Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
   params.report = [weak](const WindowEvent& event) {
     if (auto alive = weak.lock()) alive->Report(event);
   };
-  auto host = Win32Webview::Create(std::move(params));
-  if (!host) return Fail(host.error());
-  return std::unique_ptr<WindowContent>(std::move(host.value()));
+  return Win32Webview::Create(std::move(params)).transform([](auto host) {
+    return std::unique_ptr<WindowContent>(std::move(host));
+  });
 }
 
 }  // namespace pavo::win32

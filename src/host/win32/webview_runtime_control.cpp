@@ -43,12 +43,21 @@ Result<void> ChangeWebviewZoom(ICoreWebView2Controller& controller, double facto
 
 Result<void> ChangeWebviewBackground(ICoreWebView2Controller& controller, const Color& color) {
   auto controller2 = ComPtr<ICoreWebView2Controller>(&controller).As<ICoreWebView2Controller2>();
-  if (!controller2) return Fail(std::string(kUnavailableOnThisPlatform));
+  if (!controller2) return UnavailableOnThisPlatform();
   if (HRESULT result = controller2->put_DefaultBackgroundColor(ToWebviewColor(color));
       FAILED(result)) {
     return Refused("setting the background colour", result);
   }
   return {};
+}
+
+HRESULT PutPreferredColorScheme(ICoreWebView2& webview, Theme theme) {
+  auto webview13 = ComPtr<ICoreWebView2>(&webview).As<ICoreWebView2_13>();
+  ComPtr<ICoreWebView2Profile> profile;
+  if (!webview13 || FAILED(webview13->get_Profile(profile.Put())) || !profile) return S_OK;
+  return profile->put_PreferredColorScheme(theme == Theme::kDark
+                                               ? COREWEBVIEW2_PREFERRED_COLOR_SCHEME_DARK
+                                               : COREWEBVIEW2_PREFERRED_COLOR_SCHEME_LIGHT);
 }
 
 void ClearWebviewBrowsingData(ICoreWebView2Controller& controller,
@@ -61,10 +70,10 @@ void ClearWebviewBrowsingData(ICoreWebView2Controller& controller,
   auto core13 = core.As<ICoreWebView2_13>();
   ComPtr<ICoreWebView2Profile> profile;
   if (!core13 || FAILED(core13->get_Profile(profile.Put())) || !profile) {
-    return done(Fail(std::string(kUnavailableOnThisPlatform)));
+    return done(UnavailableOnThisPlatform());
   }
   auto profile2 = profile.As<ICoreWebView2Profile2>();
-  if (!profile2) return done(Fail(std::string(kUnavailableOnThisPlatform)));
+  if (!profile2) return done(UnavailableOnThisPlatform());
   // Called at most once: by the runtime on completion, or here on refusal.
   auto pending = std::make_shared<std::function<void(Result<void>)>>(std::move(done));
   auto finish = [pending](Result<void> result) {

@@ -1,6 +1,7 @@
 // What the window control changes in a web view through its runtime rather
-// than through its container window: the zoom, the default background and
-// the browsing data. UI thread only, on a live controller.
+// than through its container window: the zoom, the default background, the
+// browsing data and the colour scheme pages prefer. UI thread only, on a
+// live web view.
 #pragma once
 
 #include <functional>
@@ -18,6 +19,10 @@ COREWEBVIEW2_COLOR ToWebviewColor(const Color& color);
 Result<double> ReadWebviewZoom(ICoreWebView2Controller& controller);
 Result<void> ChangeWebviewZoom(ICoreWebView2Controller& controller, double factor);
 Result<void> ChangeWebviewBackground(ICoreWebView2Controller& controller, const Color& color);
+
+// The colour scheme the web view's pages see as preferred, from the
+// window's theme. A runtime without the profile interface has none: S_OK.
+HRESULT PutPreferredColorScheme(ICoreWebView2& webview, Theme theme);
 
 // Clears everything the web view's profile stored; `done` is called once,
 // on the UI thread, when the runtime has finished (or at once on failure).

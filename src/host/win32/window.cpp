@@ -9,6 +9,7 @@
 #include "host/win32/theme.h"
 #include "host/win32/window_icon.h"
 #include "host/win32/windows_build.h"
+#include "support/fatal.h"
 #include "support/os/windows/error_text.h"
 #include "support/os/windows/wide_text.h"
 
@@ -96,7 +97,7 @@ PhysicalSize ClientSize(HWND window) {
 Result<std::shared_ptr<Win32Window>> Win32Window::Create(CreateOptions options) {
   auto window = std::make_shared<Win32Window>(Key{}, options.settings, options.loop,
                                               std::move(options.on_event));
-  if (auto created = window->CreateNative(options); !created) return Fail(created.error());
+  PAVO_RETURN_IF_ERROR(window->CreateNative(options));
   return window;
 }
 
@@ -155,11 +156,8 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
     x = ToPhysical(position->x, scale);
     y = ToPhysical(position->y, scale);
   }
-  {
-    std::lock_guard lock(mutex_);
-    state_.scale = scale;
-    state_.flags = initial;
-  }
+  state_.scale = scale;
+  state_.flags = initial;
   // WM_NCCREATE takes ownership of the handle (see Procedure).
   HWND created = CreateWindowExW(
       styles.ex_style, class_name.c_str(), Widen(settings.title).c_str(), styles.style, x, y,
@@ -173,10 +171,7 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
   HWND window = created;
 
   if (GetSystemMetrics(SM_DIGITIZER) & NID_READY) RegisterTouchWindow(window, TWF_WANTPALM);
-  {
-    std::lock_guard lock(mutex_);
-    state_.scale = ScaleForDpi(WindowDpi(window));
-  }
+  state_.scale = ScaleForDpi(WindowDpi(window));
   if (initial.transparent && !initial.no_redirection_bitmap) EnableBlurBehind(window);
 
   ApplyThemeChoice(settings.theme, /*report=*/false);
@@ -204,29 +199,17 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
   return {};
 }
 
-double Win32Window::scale_factor() const {
-  std::lock_guard lock(mutex_);
-  return state_.scale;
-}
+double Win32Window::scale_factor() const { return state_.scale; }
 
-Theme Win32Window::theme() const {
-  std::lock_guard lock(mutex_);
-  return state_.theme;
-}
+Theme Win32Window::theme() const { return state_.theme; }
 
-WindowFlags Win32Window::flags() const {
-  std::lock_guard lock(mutex_);
-  return state_.flags;
-}
+WindowFlags Win32Window::flags() const { return state_.flags; }
 
-void Win32Window::RunOnUiThread(std::function<void(Win32Window&)> operation) {
-  if (loop_.OnUiThread()) {
-    operation(*this);
-    return;
-  }
-  loop_.Post([weak = weak_from_this(), operation = std::move(operation)] {
-    if (auto self = weak.lock()) operation(*self);
-  });
+void Win32Window::RunOnUiThread(const std::function<void(Win32Window&)>& operation) {
+  // Callers on other threads post their work (the window control does): a
+  // change from elsewhere is a broken invariant, not a request to queue.
+  if (!loop_.OnUiThread()) Fatal("a window was changed off the UI thread");
+  operation(*this);
 }
 
 void Win32Window::SetVisible(bool visible) {
@@ -270,7 +253,7 @@ void Win32Window::SetClosable(bool closable) {
 }
 
 void Win32Window::SetTheme(std::optional<Theme> theme) {
-  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
+  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/true); });
 }
 
 void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
@@ -279,10 +262,7 @@ void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
 
 void Win32Window::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
   RunOnUiThread([edit = std::move(edit)](Win32Window& self) {
-    {
-      std::lock_guard lock(self.mutex_);
-      edit(self.state_.limits);
-    }
+    edit(self.state_.limits);
     HWND window = self.window_.get();
     RECT bounds{};
     if (!window || IsZoomed(window) || IsIconic(window) || !GetWindowRect(window, &bounds)) return;
@@ -309,12 +289,9 @@ void Win32Window::Destroy() {
 
 void Win32Window::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
   WindowFlags before, after;
-  {
-    std::lock_guard lock(mutex_);
-    before = state_.flags;
-    edit(state_.flags);
-    after = state_.flags;
-  }
+  before = state_.flags;
+  edit(state_.flags);
+  after = state_.flags;
   ApplyFlagChange(before, after);
 }
 
@@ -369,23 +346,20 @@ void Win32Window::ApplyFullscreen(bool fullscreen) {
   if (fullscreen && !GetWindowPlacement(window, &placement)) return;
   WindowFlags before, after;
   std::optional<WINDOWPLACEMENT> windowed;
-  {
-    std::lock_guard lock(mutex_);
-    if (state_.flags.fullscreen == fullscreen) return;
-    before = state_.flags;
-    state_.flags.fullscreen = fullscreen;
-    after = state_.flags;
-    if (fullscreen) {
-      state_.windowed_rect = placement.rcNormalPosition;
-      state_.windowed_maximized = placement.showCmd == SW_SHOWMAXIMIZED;
-    } else if (state_.windowed_rect) {
-      WINDOWPLACEMENT restored{};
-      restored.length = sizeof restored;
-      restored.rcNormalPosition = *state_.windowed_rect;
-      restored.showCmd = state_.windowed_maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
-      windowed = restored;
-      state_.windowed_rect.reset();
-    }
+  if (state_.flags.fullscreen == fullscreen) return;
+  before = state_.flags;
+  state_.flags.fullscreen = fullscreen;
+  after = state_.flags;
+  if (fullscreen) {
+    state_.windowed_rect = placement.rcNormalPosition;
+    state_.windowed_maximized = placement.showCmd == SW_SHOWMAXIMIZED;
+  } else if (state_.windowed_rect) {
+    WINDOWPLACEMENT restored{};
+    restored.length = sizeof restored;
+    restored.rcNormalPosition = *state_.windowed_rect;
+    restored.showCmd = state_.windowed_maximized ? SW_SHOWMAXIMIZED : SW_SHOWNORMAL;
+    windowed = restored;
+    state_.windowed_rect.reset();
   }
   ApplyFlagChange(before, after);
   if (fullscreen) {
@@ -401,15 +375,12 @@ void Win32Window::ApplyFullscreen(bool fullscreen) {
 }
 
 void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
-  Theme resolved = ChooseTheme(configured, ReadSystemThemeFacts());
+  Theme resolved = ResolveTheme(configured, ReadSystemThemeFacts());
   bool changed;
-  {
-    std::lock_guard lock(mutex_);
-    state_.configured_theme = configured;
-    changed = state_.theme != resolved;
-    state_.theme = resolved;
-  }
-  if (HWND window = window_.get()) ApplyTitleBarTheme(window, resolved, build_);
+  state_.configured_theme = configured;
+  changed = state_.theme != resolved;
+  state_.theme = resolved;
+  if (HWND window = window_.get()) ApplyWindowTheme(window, resolved, build_);
   if (report && changed) {
     WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
     event.theme = resolved;
@@ -441,11 +412,8 @@ CloseDecision Win32Window::Emit(const WindowEvent& event) const {
 }
 
 void Win32Window::ReportFocus(bool focused) {
-  {
-    std::lock_guard lock(mutex_);
-    if (state_.focused == focused) return;
-    state_.focused = focused;
-  }
+  if (state_.focused == focused) return;
+  state_.focused = focused;
   Emit(Event(focused ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kBlurred));
 }
 
@@ -456,10 +424,7 @@ void Win32Window::Report(const WindowEvent& event) {
 void Win32Window::OnMinMaxInfo(MINMAXINFO& info) {
   const UINT dpi = DpiForScale(scale_factor());
   LogicalLimits logical;
-  {
-    std::lock_guard lock(mutex_);
-    logical = state_.limits;
-  }
+  logical = state_.limits;
   PhysicalLimits limits = InnerSizeLimits(logical, ScaleForDpi(dpi));
   if (!limits.min && !limits.max) return;  // the system's limits apply
   auto frame = FrameAround(CurrentFrame(dpi));
@@ -495,14 +460,11 @@ std::optional<LRESULT> Win32Window::OnNonClientSize(WPARAM wparam, LPARAM lparam
 void Win32Window::OnMoved() {
   RECT bounds{};
   if (!GetWindowRect(window_.get(), &bounds)) return;
-  {
-    std::lock_guard lock(mutex_);
-    if (state_.last_position && state_.last_position->x == bounds.left &&
-        state_.last_position->y == bounds.top) {
-      return;
-    }
-    state_.last_position = POINT{bounds.left, bounds.top};
+  if (state_.last_position && state_.last_position->x == bounds.left &&
+      state_.last_position->y == bounds.top) {
+    return;
   }
+  state_.last_position = POINT{bounds.left, bounds.top};
   WindowEvent event = Event(WindowEvent::Kind::kMoved);
   event.x = bounds.left;
   event.y = bounds.top;
@@ -510,23 +472,20 @@ void Win32Window::OnMoved() {
 }
 
 void Win32Window::OnSized(WPARAM kind, PhysicalSize client) {
-  {
-    std::lock_guard lock(mutex_);
-    if (!state_.keep_maximized) {
-      // The user (or the system) changed the state: the flags follow.
-      if (kind == SIZE_MAXIMIZED) {
-        state_.flags.maximized = true;
-        state_.flags.minimized = false;
-      } else if (kind == SIZE_MINIMIZED) {
-        state_.flags.minimized = true;
-      } else if (kind == SIZE_RESTORED) {
-        state_.flags.maximized = false;
-        state_.flags.minimized = false;
-      }
+  if (!state_.keep_maximized) {
+    // The user (or the system) changed the state: the flags follow.
+    if (kind == SIZE_MAXIMIZED) {
+      state_.flags.maximized = true;
+      state_.flags.minimized = false;
+    } else if (kind == SIZE_MINIMIZED) {
+      state_.flags.minimized = true;
+    } else if (kind == SIZE_RESTORED) {
+      state_.flags.maximized = false;
+      state_.flags.minimized = false;
     }
-    if (kind == SIZE_MINIMIZED || state_.last_size == client) return;
-    state_.last_size = client;
   }
+  if (kind == SIZE_MINIMIZED || state_.last_size == client) return;
+  state_.last_size = client;
   WindowEvent event = Event(WindowEvent::Kind::kResized);
   event.width = client.width;
   event.height = client.height;
@@ -537,11 +496,8 @@ void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
   HWND window = window_.get();
   const double scale = ScaleForDpi(dpi);
   double previous;
-  {
-    std::lock_guard lock(mutex_);
-    previous = state_.scale;
-    state_.scale = scale;
-  }
+  previous = state_.scale;
+  state_.scale = scale;
   if (previous == scale) return;
   // The inner size keeps its logical size at the new scale.
   PhysicalSize client = ClientSize(window);
@@ -601,15 +557,11 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SETTINGCHANGE:
       if (wparam == SPI_SETHIGHCONTRAST || IsThemeChangeNotice(lparam)) {
         std::optional<Theme> configured;
-        {
-          std::lock_guard lock(mutex_);
-          configured = state_.configured_theme;
-        }
+        configured = state_.configured_theme;
         if (!configured) ApplyThemeChoice(std::nullopt, /*report=*/true);
       }
       break;
     case kKeepMaximizedMessage: {
-      std::lock_guard lock(mutex_);
       state_.keep_maximized = wparam != 0;
       return 0;
     }

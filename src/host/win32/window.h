@@ -1,9 +1,8 @@
 // One native top-level window built from a window settings record.
 //
-// The window lives on the UI thread. Its state sits behind one lock, held
-// for short sections and never across a call that may send a message back
-// into the window. State changes asked for on another thread are posted to
-// the UI thread and run there in order.
+// The window and its state belong to the UI thread, as a GTK window does:
+// work from other threads is posted there by its callers (the window
+// control, the host), and a change made anywhere else ends the process.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +10,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -59,12 +57,12 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
   // UI thread only; null once the window is destroyed.
   HWND handle() const { return window_.get(); }
 
-  // Readable from any thread.
+  // UI thread only, as everything below.
   double scale_factor() const;
   Theme theme() const;
   WindowFlags flags() const;
 
-  // State changes, from any thread.
+  // State changes.
   void SetVisible(bool visible);
   void SetMaximized(bool maximized);
   void SetMinimized(bool minimized);
@@ -110,7 +108,8 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
 
   Result<void> CreateNative(const CreateOptions& options);
-  void RunOnUiThread(std::function<void(Win32Window&)> operation);
+  // Runs `operation` now; fatal off the UI thread.
+  void RunOnUiThread(const std::function<void(Win32Window&)>& operation);
   void ChangeFlags(const std::function<void(WindowFlags&)>& edit);
   void ApplyFlagChange(const WindowFlags& before, const WindowFlags& after);
   void ApplyFullscreen(bool fullscreen);
@@ -133,8 +132,7 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
   const EventCallback on_event_;
   const std::uint32_t build_;
 
-  mutable std::mutex mutex_;
-  State state_;  // guarded by mutex_
+  State state_;
 
   // The icon outlives the window that shows it.
   UniqueIcon small_icon_;

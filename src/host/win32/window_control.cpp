@@ -17,7 +17,6 @@
 namespace pavo::win32 {
 namespace {
 
-Error Unavailable() { return Fail(std::string(kUnavailableOnThisPlatform)); }
 Error NoWindow() { return Fail("window not found"); }
 Error NoWebview() { return Fail("webview not found"); }
 
@@ -46,10 +45,9 @@ Result<POINT> PressedPointer() {
 
 // Hands the pointer to the system's own move or resize loop.
 Result<void> StartSystemDrag(HWND window, WPARAM hit) {
-  auto pointer = PressedPointer();
-  if (!pointer) return Fail(pointer.error());
+  PAVO_ASSIGN_OR_RETURN(const POINT pointer, PressedPointer());
   ReleaseCapture();
-  PostMessageW(window, WM_NCLBUTTONDOWN, hit, MAKELPARAM(pointer->x, pointer->y));
+  PostMessageW(window, WM_NCLBUTTONDOWN, hit, MAKELPARAM(pointer.x, pointer.y));
   return {};
 }
 
@@ -184,7 +182,7 @@ Result<void> Do(Win32Window& native, WindowAction action) {
       return {};
     case WindowAction::kCancelUserAttention: Flash(window, FLASHW_STOP); return {};
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
@@ -215,9 +213,9 @@ Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
       }
       return {};
     // Virtual desktops offer no public way to pin a window to all of them.
-    case WindowFlag::kVisibleOnAllWorkspaces: return Unavailable();
+    case WindowFlag::kVisibleOnAllWorkspaces: return UnavailableOnThisPlatform();
   }
-  return Unavailable();
+  return UnavailableOnThisPlatform();
 }
 
 Result<void> Apply(Win32Window& native, const WindowChange& change) {
@@ -320,15 +318,15 @@ MonitorLayout MonitorsOf(HWND window) {
 
 // A window's web view lives in the container child window it made; its
 // label is the window's.
-HWND ContainerOf(const Win32Host& host, const std::string& label) {
-  auto native = host.FindNativeWindow(label);
+HWND FindWebviewContainer(const Win32Host& host, const std::string& label) {
+  auto native = host.FindWindow(label);
   if (!native || !native->handle()) return nullptr;
   return FindWindowExW(native->handle(), nullptr, kWebviewContainerClass, nullptr);
 }
 
 // The controller of a window's web view, when its content has one.
-ICoreWebView2Controller* ControllerOf(const Win32Host& host, const std::string& label) {
-  WindowContent* content = host.FindContent(label);
+ICoreWebView2Controller* FindWebviewController(const Win32Host& host, const std::string& label) {
+  WindowContent* content = host.FindWebview(label);
   return content ? content->webview_controller() : nullptr;
 }
 
@@ -340,9 +338,7 @@ Result<WebviewState> WebviewStateOf(HWND container, ICoreWebView2Controller* con
   state.position = {bounds.left, bounds.top};
   state.size = SizeOf(bounds);
   if (controller) {
-    auto zoom = ReadWebviewZoom(*controller);
-    if (!zoom) return Fail(zoom.error());
-    state.zoom = zoom.value();
+    PAVO_ASSIGN_OR_RETURN(state.zoom, ReadWebviewZoom(*controller));
   }
   state.visible = IsWindowVisible(container);
   return state;
@@ -366,20 +362,20 @@ Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
         case WebviewAction::kClose: DestroyWindow(container); return {};
         case WebviewAction::kClearBrowsingData: break;  // asynchronous, done by the caller
       }
-      return Unavailable();
+      return UnavailableOnThisPlatform();
     }
     Result<void> operator()(const SetWebviewZoom& set) {
-      if (!controller) return Unavailable();
+      if (!controller) return UnavailableOnThisPlatform();
       return ChangeWebviewZoom(*controller, set.factor);
     }
     Result<void> operator()(const SetWebviewBackground& set) {
-      if (!controller) return Unavailable();
+      if (!controller) return UnavailableOnThisPlatform();
       return ChangeWebviewBackground(*controller, set.color);
     }
     // The web view fills its window, as on Linux.
-    Result<void> operator()(const SetWebviewSize&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewPosition&) { return Unavailable(); }
-    Result<void> operator()(const SetWebviewAutoResize&) { return Unavailable(); }
+    Result<void> operator()(const SetWebviewSize&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewPosition&) { return UnavailableOnThisPlatform(); }
+    Result<void> operator()(const SetWebviewAutoResize&) { return UnavailableOnThisPlatform(); }
   };
   return std::visit(Visitor{container, controller}, change);
 }
@@ -425,7 +421,7 @@ void Win32WindowControl::ListWindows(Reply<std::vector<std::string>> reply) {
 
 void Win32WindowControl::GetWindowState(const std::string& window_label, Reply<WindowState> reply) {
   OnUiThread<WindowState>(std::move(reply), [window_label](Win32Host& host) -> Result<WindowState> {
-    auto native = host.FindNativeWindow(window_label);
+    auto native = host.FindWindow(window_label);
     if (!native || !native->handle()) return NoWindow();
     return StateOf(*native);
   });
@@ -435,7 +431,7 @@ void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowCha
                                       Reply<void> reply) {
   OnUiThread<void>(std::move(reply),
                    [window_label, change = std::move(change)](Win32Host& host) -> Result<void> {
-                     auto native = host.FindNativeWindow(window_label);
+                     auto native = host.FindWindow(window_label);
                      if (!native || !native->handle()) return NoWindow();
                      return Apply(*native, change);
                    });
@@ -444,7 +440,7 @@ void Win32WindowControl::ChangeWindow(const std::string& window_label, WindowCha
 void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<MonitorLayout> reply) {
   OnUiThread<MonitorLayout>(std::move(reply),
                             [window_label](Win32Host& host) -> Result<MonitorLayout> {
-                              auto native = host.FindNativeWindow(window_label);
+                              auto native = host.FindWindow(window_label);
                               if (!native || !native->handle()) return NoWindow();
                               return MonitorsOf(native->handle());
                             });
@@ -452,12 +448,12 @@ void Win32WindowControl::GetMonitors(const std::string& window_label, Reply<Moni
 
 void Win32WindowControl::GetWebviewState(const std::string& webview_label,
                                          Reply<WebviewState> reply) {
-  OnUiThread<WebviewState>(std::move(reply),
-                           [webview_label](Win32Host& host) -> Result<WebviewState> {
-                             HWND container = ContainerOf(host, webview_label);
-                             if (!container) return NoWebview();
-                             return WebviewStateOf(container, ControllerOf(host, webview_label));
-                           });
+  OnUiThread<WebviewState>(
+      std::move(reply), [webview_label](Win32Host& host) -> Result<WebviewState> {
+        HWND container = FindWebviewContainer(host, webview_label);
+        if (!container) return NoWebview();
+        return WebviewStateOf(container, FindWebviewController(host, webview_label));
+      });
 }
 
 void Win32WindowControl::ChangeWebview(const std::string& webview_label, WebviewChange change,
@@ -467,17 +463,18 @@ void Win32WindowControl::ChangeWebview(const std::string& webview_label, Webview
     // Replied when the runtime has finished, not when the work is handed over.
     return OnUiThreadLater<void>(
         std::move(reply), [webview_label](Win32Host& host, Reply<void> done) {
-          if (!ContainerOf(host, webview_label)) return done(NoWebview());
-          ICoreWebView2Controller* controller = ControllerOf(host, webview_label);
-          if (!controller) return done(Unavailable());
+          if (!FindWebviewContainer(host, webview_label)) return done(NoWebview());
+          ICoreWebView2Controller* controller = FindWebviewController(host, webview_label);
+          if (!controller) return done(UnavailableOnThisPlatform());
           ClearWebviewBrowsingData(*controller, std::move(done));
         });
   }
   OnUiThread<void>(std::move(reply),
                    [webview_label, change = std::move(change)](Win32Host& host) -> Result<void> {
-                     HWND container = ContainerOf(host, webview_label);
+                     HWND container = FindWebviewContainer(host, webview_label);
                      if (!container) return NoWebview();
-                     return ApplyToWebview(container, ControllerOf(host, webview_label), change);
+                     return ApplyToWebview(container, FindWebviewController(host, webview_label),
+                                           change);
                    });
 }
 

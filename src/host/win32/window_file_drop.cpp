@@ -25,11 +25,8 @@ Result<void> RegisterWindowFileDrop(Win32Window& window) {
         alive->Report(event);
       });
   // OLE holds its own reference from here on.
-  auto registered = CheckHresult("RegisterDragDrop", RegisterDragDrop(handle, target.Get()));
-  if (!registered) {
-    return Fail("cannot register the window as a drop target: " + registered.error());
-  }
-  return {};
+  return CheckHresult("RegisterDragDrop", RegisterDragDrop(handle, target.Get()))
+      .transform_error(ErrorPrefix("cannot register the window as a drop target: "));
 }
 
 void RevokeWindowFileDrop(HWND window) {

@@ -1,25 +1,23 @@
-// Simple case folding (one code point to one), for case-insensitive matching
-// of URL patterns: ASCII, Latin-1, Latin Extended-A, Greek, Cyrillic and the
-// fullwidth Latin letters; other code points fold to themselves.
+// Simple case folding (one code point to one: the common and simple
+// mappings of the Unicode data), for case-insensitive matching of URL
+// patterns. The table is generated at build time
+// (tools/make_unicode_tables.py); code points it does not list fold to
+// themselves.
 #pragma once
+
+#include <span>
 
 namespace pavo {
 
+struct CaseFold {
+  char32_t from;
+  char32_t to;
+};
+
 char32_t SimpleCaseFold(char32_t c);
 
-// Calls `visit` with every code point that SimpleCaseFold changes.
-template <typename Visit>
-void ForEachFoldableCodePoint(Visit visit) {
-  static constexpr char32_t kRanges[][2] = {
-      {0x41, 0x5A},     {0xB5, 0xB5},     {0xC0, 0xDE},     {0x100, 0x17F},
-      {0x391, 0x3AB},   {0x3C2, 0x3C2},   {0x400, 0x42F},   {0x460, 0x4BF},
-      {0x1E9E, 0x1E9E}, {0x212A, 0x212B}, {0xFF21, 0xFF3A},
-  };
-  for (const auto& range : kRanges) {
-    for (char32_t c = range[0]; c <= range[1]; ++c) {
-      if (SimpleCaseFold(c) != c) visit(c);
-    }
-  }
-}
+// Every code point that SimpleCaseFold changes, with what it folds to, in
+// code point order.
+std::span<const CaseFold> SimpleCaseFolds();
 
 }  // namespace pavo

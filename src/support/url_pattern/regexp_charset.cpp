@@ -63,14 +63,14 @@ CharSet Intersection(const CharSet& a, const CharSet& b) {
 // that a case-insensitive match is a plain membership test.
 CharSet CaseClosed(const CharSet& set) {
   CharSet added = set;
-  ForEachFoldableCodePoint([&](char32_t c) {
-    if (Contains(set, c)) added.push_back({SimpleCaseFold(c), SimpleCaseFold(c)});
-  });
+  for (const CaseFold& fold : SimpleCaseFolds()) {
+    if (Contains(set, fold.from)) added.push_back({fold.to, fold.to});
+  }
   const CharSet folded = Normalized(std::move(added));
   CharSet closed = folded;
-  ForEachFoldableCodePoint([&](char32_t c) {
-    if (Contains(folded, SimpleCaseFold(c))) closed.push_back({c, c});
-  });
+  for (const CaseFold& fold : SimpleCaseFolds()) {
+    if (Contains(folded, fold.to)) closed.push_back({fold.from, fold.from});
+  }
   return Normalized(std::move(closed));
 }
 

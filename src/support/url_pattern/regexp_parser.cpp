@@ -36,9 +36,12 @@ class Parser {
     return root;
   }
 
-  const std::string& error() const { return error_; }
-  int group_count() const { return group_count_; }
-  std::vector<CharSet> TakeSets() { return std::move(sets_); }
+  // The whole expression parsed, or the first error met.
+  Result<ParsedRegExp> ParseAll() && {
+    NodePtr root = Parse();
+    if (!root) return ::pavo::Fail(std::move(error_));
+    return ParsedRegExp{std::move(root), group_count_, std::move(sets_)};
+  }
 
  private:
   NodePtr Error(std::string message) {
@@ -514,10 +517,7 @@ class Parser {
 }  // namespace
 
 Result<ParsedRegExp> ParseRegExp(std::u32string_view source, bool ignore_case) {
-  Parser parser(source, ignore_case);
-  NodePtr root = parser.Parse();
-  if (!root) return Fail(parser.error());
-  return ParsedRegExp{std::move(root), parser.group_count(), parser.TakeSets()};
+  return Parser(source, ignore_case).ParseAll();
 }
 
 }  // namespace pavo::url_pattern_internal::regexp

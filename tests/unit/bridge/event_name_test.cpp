@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/text/unicode_alphanumeric.h"
+#include "support/text/unicode_properties.h"
 
 namespace pavo {
 namespace {

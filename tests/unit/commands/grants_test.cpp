@@ -164,6 +164,62 @@ TEST_F(GrantsTest, TheCompiledSetLetsNoPageRunAnyFamilyCommand) {
   EXPECT_TRUE(control_->changes.empty());
 }
 
+// What each family runs, seen from a page: with a grant, a command the
+// family does not have answers "not found" (names left out on purpose
+// included), and one it has is run; without a grant, the known command is
+// refused at the gate.
+TEST_F(GrantsTest, EachFamilyRunsItsCommandsAndNoOthers) {
+  struct Case {
+    const char* family;
+    const char* known;
+    std::vector<const char*> unknown;
+  };
+  const Case kCases[] = {
+      {"path", "join", {"no_such_command"}},
+      {"event", "listen", {"no_such_command", "emit_all"}},
+      {"window",
+       "title",
+       {"no_such_command", "activity_name", "scene_identifier", "set_badge_label"}},
+      {"webview", "webview_position", {"no_such_command", "internal_toggle_devtools"}},
+      {"app", "version", {"no_such_command", "register_listener", "remove_listener"}},
+      {"resources", "close", {"no_such_command"}},
+      {"image", "size", {"no_such_command"}},
+      {"menu", "new", {"no_such_command"}},
+  };
+  PermissionSet::Builder granted;
+  granted.SetUrlPatternMatcher(MakeUrlPatternMatcher());
+  for (const Case& c : kCases) {
+    granted.Allow(std::string("plugin:") + c.family + "|" + c.known,
+                  Grant(GrantContext::Local(), {"*"}, {}));
+    for (const char* name : c.unknown) {
+      granted.Allow(std::string("plugin:") + c.family + "|" + name,
+                    Grant(GrantContext::Local(), {"*"}, {}));
+    }
+  }
+  const Authorizer with_grants = MakeAuthorizer(std::make_shared<PermissionSet>(granted.Build()));
+  const Authorizer compiled = MakeAuthorizer(bridge_test::CompiledPermissions());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.family);
+    const std::string known = std::string("plugin:") + c.family + "|" + c.known;
+    for (const char* name : c.unknown) {
+      auto answer = Send(with_grants, std::string("plugin:") + c.family + "|" + name,
+                         json::object(), kLocal, "main", "main");
+      ASSERT_TRUE(answer.has_value()) << name;
+      EXPECT_EQ(answer->value, std::string("Command ") + name + " not found");
+    }
+    // Run: whatever it answers (its arguments are missing), it is no
+    // "not found" and no refusal.
+    auto run = Send(with_grants, known, json::object(), kLocal, "main", "main");
+    if (run) {
+      EXPECT_NE(run->value, std::string("Command ") + c.known + " not found");
+      EXPECT_NE(run->value, "Command " + known + " not allowed by ACL");
+    }
+    auto refused = Send(compiled, known, json::object(), kLocal, "main", "main");
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->value, "Command " + known + " not allowed by ACL");
+  }
+}
+
 // Records the scopes a command was handed.
 class ScopeRecorder : public CommandFamily {
  public:

@@ -65,6 +65,43 @@ TEST(Result, ErrorsCanBeSaidInTheCallersTerms) {
             "reading the digit: not a digit: z");
 }
 
+TEST(Result, VoidErrorsCanBeSaidInTheCallersTermsToo) {
+  const Result<void> done;
+  EXPECT_TRUE(done.transform_error(ErrorPrefix("saving: ")).ok());
+  const Result<void> failed = Fail("disk full");
+  EXPECT_EQ(failed.transform_error(ErrorPrefix("saving: ")).error(), "saving: disk full");
+}
+
+// The kind of an error travels with it through every step and helper, so
+// that a caller far away can still tell "not here" from "went wrong".
+Result<int> Unavailable() { return Fail("no such thing here", ErrorKind::kUnavailable); }
+Result<int> ThroughHelpers() {
+  PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("reading: "), const int value, Unavailable());
+  return value;
+}
+Result<void> ThroughVoidHelper() {
+  PAVO_RETURN_IF_ERROR(Unavailable());
+  return {};
+}
+
+TEST(Result, ErrorsKeepTheirKind) {
+  EXPECT_EQ(ParseDigit("x").error_kind(), ErrorKind::kFailed);
+  const Result<int> kCarriers[] = {
+      Unavailable().and_then(&Halve),
+      Unavailable().transform([](int v) { return v; }),
+      Unavailable().transform_error(ErrorPrefix("a: ")),
+      Unavailable().status().and_then([] { return ParseDigit("1"); }),
+      ThroughHelpers(),
+      ThroughVoidHelper().transform([] { return 0; }),
+  };
+  for (const Result<int>& carried : kCarriers) {
+    SCOPED_TRACE(carried.error());
+    ASSERT_FALSE(carried.ok());
+    EXPECT_EQ(carried.error_kind(), ErrorKind::kUnavailable);
+  }
+  EXPECT_EQ(ThroughHelpers().error(), "reading: no such thing here");
+}
+
 // Each line reads one value or returns the first error.
 Result<int> SumOfHalves(const std::string& a, const std::string& b, int* steps) {
   PAVO_ASSIGN_OR_RETURN(const int first, ParseDigit(a).and_then(&Halve));

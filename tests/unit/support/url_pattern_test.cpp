@@ -7,8 +7,7 @@
 // together with a base URL, options before the base URL), which the
 // JavaScript API rejects with a TypeError. Not in the data and not
 // supported: Unicode property escapes (\p{...}) and \q{...} strings in
-// regular-expression groups (such patterns fail to compile), and case
-// folding beyond the common alphabets under ignore_case.
+// regular-expression groups (such patterns fail to compile).
 #include "support/url_pattern/url_pattern.h"
 
 #include <gtest/gtest.h>
@@ -520,6 +519,28 @@ TEST(UrlPatternCompile, RejectsMalformedPatterns) {
   for (const CompileErrorCase& c : kCompileErrors) {
     SCOPED_TRACE(c.why);
     EXPECT_FALSE(UrlPattern::Compile(c.pattern).ok()) << c.pattern;
+  }
+}
+
+// Group names are identifiers by the build machine's Unicode data.
+TEST(UrlPatternCompile, GroupNamesAreUnicodeIdentifiers) {
+  struct Case {
+    const char* pattern;
+    bool ok;
+  };
+  const Case kCases[] = {
+      {"/:caf\u00e9", true},   // a Latin letter
+      {"/:a\u00b7b", true},    // MIDDLE DOT continues a name
+      {"/:\u00b7", false},     // but cannot start one
+      {"/:\U0001E030", true},  // a letter added in Unicode 15
+      {"/:a\u200d", true},     // ZWJ continues a name
+      {"/:\u20ac", false},     // nor can a currency sign
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.pattern);
+    UrlPatternInit init;
+    init.pathname = c.pattern;
+    EXPECT_EQ(UrlPattern::Compile(init, {}).ok(), c.ok);
   }
 }
 
