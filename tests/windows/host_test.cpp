@@ -191,7 +191,7 @@ TEST(Win32Host, WindowClosedWhileTheMissingRuntimeNoticeIsUpStillFails) {
   ASSERT_TRUE(created.has_value());
   ASSERT_FALSE(created->ok());
   EXPECT_EQ(created->error(), "could not find the WebView2 runtime");
-  EXPECT_EQ(host->FindNativeWindow("main"), nullptr);
+  EXPECT_EQ(host->FindWindow("main"), nullptr);
 }
 
 TEST(Win32Host, DelegateThatDestroysTheWindowInsideItsEventEndsTheRunWithZero) {
