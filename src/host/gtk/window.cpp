@@ -92,7 +92,13 @@ void GtkShellWindow::Destroy() {
 
 void GtkShellWindow::OnDesktopThemeChanged() {
   if (!window_ || configured_theme_) return;
-  ShowTheme(desktop_theme_.Current());
+  if (ShowTheme(desktop_theme_.Current())) {
+    // Pages hear of the desktop's changes only; a theme set through the
+    // window's commands is the caller's own news.
+    WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
+    event.theme = theme_;
+    on_event_(event);
+  }
 }
 
 void GtkShellWindow::SetFullscreen(bool fullscreen) {
@@ -136,13 +142,11 @@ void GtkShellWindow::SetTheme(std::optional<Theme> theme) {
   ShowTheme(ResolveTheme(configured_theme_, desktop_theme_));
 }
 
-void GtkShellWindow::ShowTheme(Theme resolved) {
-  if (resolved == theme_) return;
+bool GtkShellWindow::ShowTheme(Theme resolved) {
+  if (resolved == theme_) return false;
   theme_ = resolved;
   ApplyWindowTheme(theme_);
-  WindowEvent event = Event(WindowEvent::Kind::kThemeChanged);
-  event.theme = theme_;
-  on_event_(event);
+  return true;
 }
 
 void GtkShellWindow::ReportFocus(bool focused) {

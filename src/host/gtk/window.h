@@ -67,8 +67,8 @@ class GtkShellWindow {
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
 
   WindowEvent Event(WindowEvent::Kind kind) const;
-  // Shows `resolved` and reports the change when it differs from the current theme.
-  void ShowTheme(Theme resolved);
+  // Shows `resolved`; true when it differs from the theme shown before.
+  bool ShowTheme(Theme resolved);
   void ApplySizeLimits();
 
   std::string label_;

@@ -118,7 +118,6 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   void Evaluate(const std::string& script) override;
   HWND container() const { return container_ ? container_->handle() : nullptr; }
   ICoreWebView2Controller* controller() const { return controller_.Get(); }
-  ICoreWebView2* webview() const { return webview_.Get(); }
 
  private:
   Result<void> CreateEnvironment();
@@ -278,8 +277,7 @@ Result<void> Win32Webview::State::Configure() {
   // 1. The core web view.
   auto configured =
       CheckMade("get_CoreWebView2", controller_->get_CoreWebView2(webview_.Put()), webview_)
-          // 2. The profile's colour scheme follows the window's theme, now
-          // and on every theme change (OnWindowEvent).
+          // 2. The profile's colour scheme: the window's theme as resolved now.
           .and_then(
               HresultStep("put_PreferredColorScheme",
                           [&] { return PutPreferredColorScheme(*webview_.Get(), params_.theme); }))
@@ -682,13 +680,10 @@ Win32Webview::Win32Webview(Key, Win32WebviewParams params)
 
 Win32Webview::~Win32Webview() = default;
 
-void Win32Webview::OnWindowEvent(const WindowEvent& event) {
-  // The parent's own messages (hooked above) already carry sizes, moves and
-  // focus; a theme change reaches the pages' preferred colour scheme. Best
-  // effort, as for the title bar: a refusal keeps the scheme it had.
-  if (event.kind == WindowEvent::Kind::kThemeChanged && state_->webview()) {
-    PutPreferredColorScheme(*state_->webview(), event.theme);
-  }
+void Win32Webview::OnWindowEvent(const WindowEvent&) {
+  // The parent's own messages (hooked above) already carry what the web
+  // view needs: sizes, moves and focus. The pages' preferred colour scheme
+  // stays the one resolved when the web view was made.
 }
 
 HWND Win32Webview::container() const { return state_->container(); }

@@ -253,7 +253,9 @@ void Win32Window::SetClosable(bool closable) {
 }
 
 void Win32Window::SetTheme(std::optional<Theme> theme) {
-  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/true); });
+  // Pages hear of the system's theme changes only; a theme set through the
+  // window's commands is the caller's own news.
+  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
 }
 
 void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
