@@ -81,7 +81,7 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
     // was up meanwhile) still ends the start.
     auto it = windows_.find(settings.label);
     if (it == windows_.end() || it->second.window != created || !created->handle()) {
-      if (!content && !webviews_->runtime_present()) return Fail(content.error());
+      if (!content && !webviews_->runtime_present()) return content.status();
       return {};
     }
     if (!content) {
