@@ -108,31 +108,31 @@ struct WebviewChangeCase {
   std::function<void(const WebviewState&)> check;
 };
 
-inline std::vector<WebviewChangeCase> SharedWebviewChangeCases(){
-    return {{"as created", {}},
-            [](const WebviewState& s) {
-              EXPECT_DOUBLE_EQ(s.zoom, 1.0);
-              EXPECT_TRUE(s.visible);
-            }},
-           {"zoomed in",
-            {SetWebviewZoom{2.5}},
-            [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 2.5); }},
-           {"zoomed out",
-            {SetWebviewZoom{0.25}},
-            [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 0.25); }},
-           {"zoomed and back",
-            {SetWebviewZoom{3.0}, SetWebviewZoom{1.0}},
-            [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 1.0); }},
-           {"background leaves the zoom",
-            {SetWebviewZoom{1.5}, SetWebviewBackground{Color{10, 20, 30, 255}}},
-            [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 1.5); }},
-           {"hidden",
-            {WebviewAction::kHide},
-            [](const WebviewState& s) { EXPECT_FALSE(s.visible); }},
-           {"shown again",
-            {WebviewAction::kHide, WebviewAction::kShow},
-            [](const WebviewState& s) { EXPECT_TRUE(s.visible); }},
-};
+inline std::vector<WebviewChangeCase> SharedWebviewChangeCases() {
+  return {
+      {"as created",
+       {},
+       [](const WebviewState& s) {
+         EXPECT_DOUBLE_EQ(s.zoom, 1.0);
+         EXPECT_TRUE(s.visible);
+       }},
+      {"zoomed in",
+       {SetWebviewZoom{2.5}},
+       [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 2.5); }},
+      {"zoomed out",
+       {SetWebviewZoom{0.25}},
+       [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 0.25); }},
+      {"zoomed and back",
+       {SetWebviewZoom{3.0}, SetWebviewZoom{1.0}},
+       [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 1.0); }},
+      {"background leaves the zoom",
+       {SetWebviewZoom{1.5}, SetWebviewBackground{Color{10, 20, 30, 255}}},
+       [](const WebviewState& s) { EXPECT_DOUBLE_EQ(s.zoom, 1.5); }},
+      {"hidden", {WebviewAction::kHide}, [](const WebviewState& s) { EXPECT_FALSE(s.visible); }},
+      {"shown again",
+       {WebviewAction::kHide, WebviewAction::kShow},
+       [](const WebviewState& s) { EXPECT_TRUE(s.visible); }},
+  };
 }
 
 }  // namespace pavo::window_cases
