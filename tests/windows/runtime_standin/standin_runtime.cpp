@@ -1008,7 +1008,7 @@ class Script {
     } else if (command == "root") {
       // What the host made of its top-level window: a title bar or none
       // (borderless full screen).
-      HWND root = GetAncestor(controller_->browser(), GA_ROOT);
+      HWND root = GetAncestor(controller->browser(), GA_ROOT);
       const LONG style = root ? GetWindowLongW(root, GWL_STYLE) : 0;
       Log("root.caption " + Flag((style & WS_CAPTION) == WS_CAPTION));
     } else if (command == "processfailed") {
