@@ -491,8 +491,10 @@ class ProcessFailureTest(NotedRun):
             cls.probe = probe_output.read().splitlines()
 
     def registrations(self, lines):
+        # The old environment's release is the host letting go, not a call.
         return [l for l in lines if l.startswith(self.REGISTRATIONS)
-                and not l.startswith("environment.CreateWebResourceResponse")]
+                and not l.startswith("environment.CreateWebResourceResponse")
+                and l != "environment.released"]
 
     def failure_lines(self):
         return [l for l in self.stderr if l.startswith("web engine failure: ")]

@@ -1269,10 +1269,10 @@ extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE CreateWebViewEnvironment
   if (CompletesLate()) {
     Log("loader.quit_before_completing");
     PostQuitMessage(0);
+    // Nothing of the stand-in keeps this environment: the test watches the
+    // host release it.
     LateCompletion() = [keep] {
-      auto environment = Make<Environment>();
-      Latest().environment = ComPtr<ICoreWebView2Environment>(environment.Get());
-      keep->Invoke(S_OK, environment.Get());
+      keep->Invoke(S_OK, Make<Environment>().Get());
       Log("environment.completed_late");
     };
     SetTimer(nullptr, 0, 200, CompleteLate);
