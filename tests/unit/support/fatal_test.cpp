@@ -48,17 +48,26 @@ TEST(FatalDeathTest, UncaughtExceptionsAndFailedAllocationsTakeTheFatalPath) {
     const char* diagnostic;
   };
   const Case cases[] = {
-      {"uncaught exception", [] { CallWithoutUnwinding(Throw); },
-       "thread 'main' at .*: uncaught exception: the page went away"},
-      {"terminate without an exception", [] { std::terminate(); },
-       "thread 'main' at .*: terminate called without an active exception"},
-      {"allocation failure",
-       [] {
-         volatile std::size_t size = std::numeric_limits<std::size_t>::max() / 2;
-         void* memory = ::operator new(size);
-         ::operator delete(memory);
-       },
-       "thread 'main' at .*: memory allocation failed"},
+    {"uncaught exception", [] { CallWithoutUnwinding(Throw); },
+     "thread 'main' at .*: uncaught exception: the page went away"},
+    {"terminate without an exception", [] { std::terminate(); },
+     "thread 'main' at .*: terminate called without an active exception"},
+    {"the allocation-failure handler",
+     [] {
+       if (std::new_handler handler = std::get_new_handler()) handler();
+     },
+     "thread 'main' at .*: memory allocation failed"},
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+    // A sanitizer's allocator reports an oversized request itself, before
+    // any handler of ours could run.
+    {"allocation failure",
+     [] {
+       volatile std::size_t size = std::numeric_limits<std::size_t>::max() / 2;
+       void* memory = ::operator new(size);
+       ::operator delete(memory);
+     },
+     "thread 'main' at .*: memory allocation failed"},
+#endif
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
