@@ -15,18 +15,17 @@ page carries no script of ours.
 Every wait is bounded. Needs an X display (CTest runs under one).
 """
 
-import argparse
 import json
 import os
 import secrets
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 import unittest
 
-from e2e_support import Events, PageServer, Program, Windows, page_file, xdotool, EXIT_TIMEOUT
+from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_suite_arguments,
+                        run_suite, xdotool, EXIT_TIMEOUT)
 
 ARGS = None
 WINDOWS = None
@@ -245,17 +244,9 @@ class BridgeEndToEnd(unittest.TestCase):
 
 def main():
     global ARGS, WINDOWS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--window-tool", required=True)
-    parser.add_argument("--drag-source", required=True)
-    parser.add_argument("--pages", required=True)
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_suite_arguments(module="the test module the program loads", drag_source="the drag source tool")
     WINDOWS = Windows(ARGS.window_tool)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    run_suite(rest)
 
 
 if __name__ == "__main__":

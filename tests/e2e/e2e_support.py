@@ -1,18 +1,22 @@
 """What the end-to-end suites share: the local page server that stands in
 for the hosted application, the X helpers that find and close the program's
-window, and starting and stopping the program over a fresh home folder.
+window, starting and stopping the program over a fresh home folder, and
+the command line every suite takes.
 
 Every wait is bounded.
 """
 
+import argparse
 import http.server
 import json
 import os
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+import unittest
 
 START_TIMEOUT = 30
 REPORT_TIMEOUT = 60
@@ -254,3 +258,27 @@ class Program:
         self.log.close()
         if self.owns_home:
             shutil.rmtree(self.home, ignore_errors=True)
+
+
+def parse_suite_arguments(**extra):
+    """The arguments every suite takes (the program, the window tool, the
+    pages, the server's port, the artifacts folder), and the suite's own:
+    each keyword names one more required option (module="..." is --module)
+    with its help text. Returns the parsed values and what is left for
+    unittest; the artifacts folder exists afterwards."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--binary", required=True, help="the program under test")
+    for name, help_text in extra.items():
+        parser.add_argument("--" + name.replace("_", "-"), required=True, help=help_text)
+    parser.add_argument("--window-tool", required=True)
+    parser.add_argument("--pages", required=True)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--artifacts", required=True)
+    args, rest = parser.parse_known_args()
+    os.makedirs(args.artifacts, exist_ok=True)
+    return args, rest
+
+
+def run_suite(rest):
+    """Runs the calling suite's tests with the arguments left for unittest."""
+    unittest.main(module="__main__", argv=[sys.argv[0], *rest], verbosity=2)

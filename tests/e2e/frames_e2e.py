@@ -15,12 +15,9 @@ suite's test module runs its part there. Needs an X display (CTest runs
 under one).
 """
 
-import argparse
-import os
-import sys
 import unittest
 
-from e2e_support import PageServer, Program, Windows, page_file
+from e2e_support import PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite
 
 ARGS = None
 NOT_ALLOWED = "Command do_something not allowed by ACL"
@@ -97,16 +94,8 @@ class FramesOfAnotherOrigin(unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--window-tool", required=True)
-    parser.add_argument("--pages", required=True)
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
-    os.makedirs(ARGS.artifacts, exist_ok=True)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    ARGS, rest = parse_suite_arguments(module="the test module the program loads")
+    run_suite(rest)
 
 
 if __name__ == "__main__":

@@ -16,15 +16,14 @@ and closing must evaluate none, and the close must go through.
 Every wait is bounded. Needs an X display (CTest runs under one).
 """
 
-import argparse
 import os
 import shutil
-import sys
 import tempfile
 import time
 import unittest
 
-from e2e_support import PageServer, Program, Windows, page_file, wait_for_exit, xdotool
+from e2e_support import (PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite,
+                        wait_for_exit, xdotool)
 
 ARGS = None
 WINDOWS = None
@@ -133,7 +132,6 @@ def compiled_set(server, observed):
 
 
 def run_scenario():
-    os.makedirs(ARGS.artifacts, exist_ok=True)
     server = GrantsServer(ARGS.port)
     server.start()
     observed = {}
@@ -216,17 +214,9 @@ class GrantsEndToEnd(unittest.TestCase):
 
 def main():
     global ARGS, WINDOWS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True, help="the program with test grants")
-    parser.add_argument("--compiled-binary", required=True, help="the program as shipped")
-    parser.add_argument("--probe", required=True)
-    parser.add_argument("--window-tool", required=True)
-    parser.add_argument("--pages", required=True)
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
+    ARGS, rest = parse_suite_arguments(compiled_binary="the program as shipped", probe="the probe the program preloads")
     WINDOWS = Windows(ARGS.window_tool)
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    run_suite(rest)
 
 
 if __name__ == "__main__":

@@ -15,12 +15,11 @@ lines at a bounded rate with a summary, and afterwards refuse an ordinary
 invocation with the usual text. Needs an X display (CTest runs under one).
 """
 
-import argparse
 import re
-import sys
 import unittest
 
-from e2e_support import PageServer, Program, Windows, page_file, visible_windows_of
+from e2e_support import (PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite,
+                        visible_windows_of)
 
 ARGS = None
 
@@ -135,14 +134,8 @@ class HostilePage(unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--window-tool", required=True)
-    parser.add_argument("--pages", required=True)
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    ARGS, rest = parse_suite_arguments()
+    run_suite(rest)
 
 
 if __name__ == "__main__":

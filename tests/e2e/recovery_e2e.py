@@ -13,18 +13,16 @@ appears; Reload brings the page back). Needs an X display (CTest runs under
 one) and xdotool.
 """
 
-import argparse
 import os
 import re
 import shutil
 import signal
-import sys
 import tempfile
 import time
 import unittest
 
-from e2e_support import (Events, PageServer, Program, Windows, page_file, visible_windows_of,
-                         wait_until, xdotool)
+from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_suite_arguments,
+                        run_suite, visible_windows_of, wait_until, xdotool)
 
 ARGS = None
 
@@ -273,15 +271,8 @@ class WindowSurvivesItsWebEngine(unittest.TestCase):
 
 def main():
     global ARGS
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--binary", required=True)
-    parser.add_argument("--module", required=True)
-    parser.add_argument("--window-tool", required=True)
-    parser.add_argument("--pages", required=True)
-    parser.add_argument("--port", type=int, required=True)
-    parser.add_argument("--artifacts", required=True)
-    ARGS, rest = parser.parse_known_args()
-    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+    ARGS, rest = parse_suite_arguments(module="the test module the program loads")
+    run_suite(rest)
 
 
 if __name__ == "__main__":
