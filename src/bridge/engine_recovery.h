@@ -81,6 +81,12 @@ class RecoveryLog {
   BoundedLog log_;
 };
 
+// What the "not responding" question of both hosts says: the question
+// itself, the detail under it, and the two choices.
+inline constexpr std::string_view kUnresponsiveQuestion = "The page is not responding.";
+inline constexpr std::string_view kUnresponsiveDetail =
+    "You can wait for it to respond, or reload it. Reloading loses what the page has not saved.";
+
 // The local page shown once the guard has tripped: it says that the page
 // stopped working, and its Reload button navigates to `failed_url`. The
 // URL is written into the page as data only.

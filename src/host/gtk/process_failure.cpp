@@ -97,11 +97,9 @@ gboolean ProcessFailureHandler::OnUnresponsiveFor(gpointer self) {
 void ProcessFailureHandler::AskUser() {
   if (dialog_) return;
   dialog_ = gtk_message_dialog_new(params_.window, GtkDialogFlags{}, GTK_MESSAGE_WARNING,
-                                   GTK_BUTTONS_NONE, "The page is not responding.");
-  gtk_message_dialog_format_secondary_text(
-      GTK_MESSAGE_DIALOG(dialog_),
-      "You can wait for it to respond, or reload it. Reloading loses what the page has not "
-      "saved.");
+                                   GTK_BUTTONS_NONE, "%s", kUnresponsiveQuestion.data());
+  gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog_), "%s",
+                                           kUnresponsiveDetail.data());
   gtk_window_set_title(GTK_WINDOW(dialog_), params_.app_name.c_str());
   gtk_dialog_add_buttons(GTK_DIALOG(dialog_), "_Wait", kWait, "_Reload", kReload, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_), kWait);

@@ -150,6 +150,8 @@ void ProcessFailureHandler::Recreate(Recovery recovery) {
 
 void ProcessFailureHandler::AskUser() {
   const std::wstring title = Widen(params_.app_name);
+  const std::wstring question = Widen(kUnresponsiveQuestion);
+  const std::wstring detail = Widen(kUnresponsiveDetail);
   const TASKDIALOG_BUTTON buttons[] = {{kWait, L"Wait"}, {kReload, L"Reload"}};
   TASKDIALOGCONFIG config{};
   config.cbSize = sizeof(config);
@@ -157,10 +159,8 @@ void ProcessFailureHandler::AskUser() {
   config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
   config.pszWindowTitle = title.c_str();
   config.pszMainIcon = TD_WARNING_ICON;
-  config.pszMainInstruction = L"The page is not responding.";
-  config.pszContent =
-      L"You can wait for it to respond, or reload it. Reloading loses what the page has not "
-      L"saved.";
+  config.pszMainInstruction = question.c_str();
+  config.pszContent = detail.c_str();
   config.cButtons = ARRAYSIZE(buttons);
   config.pButtons = buttons;
   config.nDefaultButton = kWait;
