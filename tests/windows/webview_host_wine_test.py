@@ -344,6 +344,7 @@ class StandinTest(unittest.TestCase):
             "webview.add_WindowCloseRequested",
             "webview.add_NavigationStarting",
             "webview.add_NewWindowRequested",
+            "webview.add_SourceChanged",
             "controller.put_Bounds 0 0 1280 832",
             "webview.AddScriptToExecuteOnDocumentCreated length=122 " + MESSAGE_CHANNEL_SCRIPT,
             "webview.add_WebMessageReceived",
@@ -465,8 +466,12 @@ class ProcessFailureTest(NotedRun):
     def setUpClass(cls):
         folder = tempfile.mkdtemp(prefix="pavo-process-failure-")
         cls.folder = folder
+        cls.SHOWN, cls.DOWNLOAD = ARGS.start_url + "inbox", ARGS.start_url + "export.zip"
         script_path = os.path.join(folder, "script.txt")
         lines = [
+            # The page moves on, then starts a navigation that never commits
+            # (a download): what it shows is the first.
+            "log navigations", f"navigate {cls.SHOWN}", f"startnavigation {cls.DOWNLOAD}",
             "log renderer", f"processfailed {cls.RENDERER} 3",
             "log renderer-out-of-memory", f"processfailed {cls.RENDERER} {cls.OUT_OF_MEMORY}",
             "log engine-own", f"processfailed {cls.FRAME}", f"processfailed {cls.GPU}",
@@ -520,10 +525,12 @@ class ProcessFailureTest(NotedRun):
         closed = block.index("controller.Close")
         first_creation = self.registrations(self.log[:self.log.index("note renderer")])
         again = self.registrations(block[closed:])
-        # The same calls in the same order, one navigation, to what it showed.
-        self.assertEqual(again, first_creation)
+        # The same calls in the same order, but one navigation, to the
+        # document it showed, not to the start URL or the uncommitted download.
+        self.assertEqual([l for l in again if not l.startswith("webview.Navigate")],
+                         [l for l in first_creation if not l.startswith("webview.Navigate")])
         self.assertEqual([l for l in again if l.startswith("webview.Navigate")],
-                         ["webview.Navigate " + ARGS.start_url])
+                         ["webview.Navigate " + self.SHOWN])
 
     def test_the_guard_shows_the_error_page_instead_of_reloading(self):
         block = self.between("guard", "browser-after-guard")
@@ -531,7 +538,7 @@ class ProcessFailureTest(NotedRun):
         pages = [l for l in block if l.startswith("webview.NavigateToString ")]
         self.assertEqual(len(pages), 1, block)
         self.assertIn("This page stopped working", pages[0])
-        self.assertIn(ARGS.start_url, pages[0])
+        self.assertIn(self.SHOWN, pages[0])
         # After the guard the web view is still created again, but shows the error page.
         after = self.registrations(self.between("browser-after-guard", "unresponsive"))
         self.assertFalse([l for l in after if l.startswith("webview.Navigate ")])

@@ -2,6 +2,10 @@
 
 #include <shlwapi.h>
 
+#include <algorithm>
+#include <vector>
+
+#include "host/win32/webview2/callback.h"
 #include "support/os/windows/error_text.h"
 #include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
@@ -11,6 +15,10 @@ namespace pavo::win32 {
 using webview2::ComPtr;
 
 namespace {
+
+std::string Prefix(std::string_view scheme, std::string_view protocol) {
+  return std::string(scheme) + "://" + std::string(protocol) + ".";
+}
 
 Result<std::vector<std::uint8_t>> ReadStream(IStream& stream) {
   std::vector<std::uint8_t> bytes;
@@ -103,14 +111,6 @@ Result<ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceResponse(
   }
   return created;
 }
-namespace {
-
-std::string Prefix(std::string_view scheme, std::string_view protocol) {
-  return std::string(scheme) + "://" + std::string(protocol) + ".";
-}
-
-}  // namespace
-
 std::string ProtocolFilter(std::string_view scheme, std::string_view protocol) {
   return Prefix(scheme, protocol) + "*";
 }
@@ -163,6 +163,69 @@ Result<void> RegisterSchemes(ICoreWebView2& webview, std::string_view scheme,
     PAVO_RETURN_IF_ERROR(CheckHresult("AddWebResourceRequestedFilter", result));
   }
   return {};
+}
+
+namespace {
+
+void AnswerAtOnce(const SchemeRoute& route, ICoreWebView2WebResourceRequestedEventArgs& args,
+                  const HttpResponse& response) {
+  if (auto made = MakeWebResourceResponse(*route.environment.Get(), response)) {
+    args.put_Response(made.value().Get());
+  }
+}
+
+HRESULT OnSchemeRequest(const SchemeRoute& route,
+                        ICoreWebView2WebResourceRequestedEventArgs& args) {
+  ComPtr<ICoreWebView2WebResourceRequest> request;
+  if (FAILED(args.get_Request(request.Put())) || !request) return S_OK;
+  LPWSTR uri = nullptr;
+  if (FAILED(request->get_Uri(&uri))) return S_OK;
+  const std::string url = TakeCoTaskString(uri);
+  auto route_entry = std::find_if(
+      route.handlers.begin(), route.handlers.end(),
+      [&](const auto& entry) { return url.starts_with(Prefix(route.scheme, entry.first)); });
+  if (route_entry == route.handlers.end()) return S_OK;  // not ours: the runtime goes on with it
+  const auto& [protocol, handler] = *route_entry;
+
+  auto http = ReadSchemeRequest(*request.Get());
+  if (!http) {
+    HttpResponse refused;
+    refused.status = 400;
+    AnswerAtOnce(route, args, refused);
+    return S_OK;
+  }
+  http.value().url = ToProtocolForm(url, route.scheme, protocol);
+
+  ComPtr<ICoreWebView2Deferral> deferral;
+  if (HRESULT result = args.GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
+    return FAILED(result) ? result : E_POINTER;
+  }
+  handler(std::move(http.value()),
+          MakeSchemeResponder(ComPtr(&args), std::move(deferral), route.environment, route.tasks));
+  return S_OK;
+}
+
+}  // namespace
+
+Result<void> AttachSchemeHandlers(ICoreWebView2& webview, std::weak_ptr<const SchemeRoute> route) {
+  auto held = route.lock();
+  if (!held) return Fail("the web view's protocol route is gone");
+  std::vector<std::string_view> protocols;
+  for (const auto& entry : held->handlers) protocols.push_back(entry.first);
+  PAVO_RETURN_IF_ERROR(RegisterSchemes(webview, held->scheme, protocols));
+  EventRegistrationToken token{};
+  return CheckHresult(
+      "add_WebResourceRequested",
+      webview.add_WebResourceRequested(
+          webview2::WebResourceRequestedCallback::Make(
+              [route = std::move(route)](ICoreWebView2*,
+                                         ICoreWebView2WebResourceRequestedEventArgs* args) {
+                if (!args) return E_POINTER;
+                auto alive = route.lock();
+                return alive ? OnSchemeRequest(*alive, *args) : S_OK;
+              })
+              .Get(),
+          &token));
 }
 
 HttpResponder MakeSchemeResponder(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,

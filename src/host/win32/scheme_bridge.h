@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -127,6 +128,23 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
 // Answers one request; may be called from any thread, at most once counts.
 // Dropping it unanswered leaves the request pending for good.
 using HttpResponder = std::function<void(HttpResponse)>;
+using SchemeHandler = std::function<void(HttpRequest, HttpResponder)>;
+
+// Where one web view's intercepted requests go: the handler of each of the
+// application's protocols, and what an answer needs to reach the runtime.
+struct SchemeRoute {
+  std::string scheme;                                          // "http" or "https", the web view's
+  std::map<std::string, SchemeHandler, std::less<>> handlers;  // by protocol
+  ComPtr<ICoreWebView2Environment> environment;
+  std::shared_ptr<WebviewTaskQueue> tasks;
+};
+
+// Registers the route's protocols with the web view (RegisterSchemes, in the
+// order of their names) and hands every request the runtime intercepts for
+// one of them to its handler, in the protocol's form. A request that cannot
+// be read is answered 400 at once. The web view holds the route weakly:
+// once its owner lets it go, requests are left to the runtime.
+Result<void> AttachSchemeHandlers(ICoreWebView2& webview, std::weak_ptr<const SchemeRoute> route);
 
 // A responder that completes the deferred request of `args` on the UI
 // thread of `tasks`.

@@ -126,7 +126,6 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   Result<void> Configure();
   Result<void> Subscribe();
   void HookParent();
-  Result<void> RegisterProtocols();
   Result<void> Navigate();
   Result<void> TakeFileDrops();
   Result<void> SubscribeWindowEvents();
@@ -138,10 +137,11 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   // created again in the same container, showing `target`.
   void Recreate(ResumeTarget target);
 
-  HRESULT OnWebResourceRequested(ICoreWebView2WebResourceRequestedEventArgs* args);
   HRESULT OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args);
   // Whether the navigation to `url` may go on.
   bool OnNavigationStarting(const std::string& url);
+  // The shown document's address changed: it becomes the current URL.
+  void OnSourceChanged();
   void OnParentMessage(UINT message, WPARAM wparam);
   void ResizeToParent();
   void OnContainerDestroyed();
@@ -165,7 +165,9 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   ComPtr<ICoreWebView2Controller> controller_;
   ComPtr<ICoreWebView2> webview_;
   std::shared_ptr<Win32WebviewHandle> handle_;
-  std::shared_ptr<LocalAssetHandler> assets_;
+  // The application's protocols; the runtime's request handler holds it
+  // weakly, so requests of a web view being replaced find nothing.
+  std::shared_ptr<SchemeRoute> schemes_;
   std::vector<HWND> drop_windows_;
   bool parent_hooked_ = false;
   std::shared_ptr<ProcessFailureHandler> process_failure_;
@@ -322,9 +324,20 @@ Result<void> Win32Webview::State::Configure() {
   // 9. The application's protocols.
   PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("invalid start URL: "), const Url start,
                              Url::Parse(StartUrl(settings.url, scheme_)));
-  assets_ = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start, scheme_),
-                                                environment.context, *environment.tasks);
-  if (auto done = RegisterProtocols(); !done) return done;
+  auto assets = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start, scheme_),
+                                                    environment.context, *environment.tasks);
+  schemes_ =
+      std::make_shared<SchemeRoute>(SchemeRoute{scheme_, {}, environment_, container_->tasks()});
+  schemes_->handlers[std::string(kLocalAssetProtocol)] = [assets](HttpRequest request,
+                                                                  HttpResponder respond) {
+    assets->Handle(std::move(request), std::move(respond));
+  };
+  schemes_->handlers[std::string(kInvokeProtocol)] =
+      [transport = environment.transport, label = settings.label](HttpRequest request,
+                                                                  HttpResponder respond) {
+        transport->HandleInvokeRequest(request, label, std::move(respond));
+      };
+  PAVO_RETURN_IF_ERROR(AttachSchemeHandlers(*webview_.Get(), schemes_));
   // 10. The page scripts, unchanged and in order.
   if (auto added = AddDocumentStartScripts(
           *webview_.Get(),
@@ -377,6 +390,19 @@ Result<void> Win32Webview::State::Subscribe() {
                                       auto self = weak.lock();
                                       return !self || self->OnNavigationStarting(url);
                                     });
+      })
+      .and_then([&] {
+        // The address of the shown document changes when a navigation
+        // commits (or within the document), not when it starts.
+        return CheckHresult(
+            "add_SourceChanged",
+            webview_->add_SourceChanged(
+                wv::SourceChangedCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                        ICoreWebView2SourceChangedEventArgs*) {
+                  self.OnSourceChanged();
+                  return S_OK;
+                })).Get(),
+                &token));
       });
 }
 
@@ -425,22 +451,9 @@ void Win32Webview::State::ResizeToParent() {
   }
 }
 
-Result<void> Win32Webview::State::RegisterProtocols() {
-  PAVO_RETURN_IF_ERROR(RegisterSchemes(*webview_.Get(), scheme_, kProtocols));
-  EventRegistrationToken token{};
-  return CheckHresult("add_WebResourceRequested",
-                      webview_->add_WebResourceRequested(
-                          wv::WebResourceRequestedCallback::Make(
-                              Weak([](State& self, ICoreWebView2*,
-                                      ICoreWebView2WebResourceRequestedEventArgs* args) {
-                                return self.OnWebResourceRequested(args);
-                              }))
-                              .Get(),
-                          &token));
-}
-
 Result<void> Win32Webview::State::Navigate() {
   const std::string url = resume_ ? resume_->url : StartUrl(params_.settings.url, scheme_);
+  // Until a document commits, the web view stands for where it was sent.
   handle_->SetCurrentUrl(url);
   if (resume_ && resume_->error_page) {
     return CheckHresult("NavigateToString",
@@ -570,6 +583,7 @@ void Win32Webview::State::Recreate(ResumeTarget target) {
   controller_.Reset();
   webview_.Reset();
   environment_.Reset();
+  schemes_.reset();
   if (handle_) {
     handle_->Detach();
     params_.environment->webviews->Remove(handle_->label());
@@ -588,44 +602,6 @@ void Win32Webview::State::Recreate(ResumeTarget target) {
   }
 }
 
-HRESULT Win32Webview::State::OnWebResourceRequested(
-    ICoreWebView2WebResourceRequestedEventArgs* args) {
-  if (!args) return E_POINTER;
-  ComPtr<ICoreWebView2WebResourceRequest> request;
-  if (FAILED(args->get_Request(request.Put())) || !request) return S_OK;
-  LPWSTR uri = nullptr;
-  if (FAILED(request->get_Uri(&uri))) return S_OK;
-  const std::string url = TakeCoTaskString(uri);
-  auto protocol = MatchProtocol(url, scheme_, kProtocols);
-  if (!protocol) return S_OK;  // not ours: the runtime goes on with it
-
-  auto http = ReadSchemeRequest(*request.Get());
-  if (!http) {
-    HttpResponse refused;
-    refused.status = 400;
-    if (auto made = MakeWebResourceResponse(*environment_.Get(), refused)) {
-      args->put_Response(made.value().Get());
-    }
-    return S_OK;
-  }
-  http.value().url = ToProtocolForm(url, scheme_, *protocol);
-
-  ComPtr<ICoreWebView2Deferral> deferral;
-  if (HRESULT result = args->GetDeferral(deferral.Put()); FAILED(result) || !deferral) {
-    return FAILED(result) ? result : E_POINTER;
-  }
-  HttpResponder respond =
-      MakeSchemeResponder(ComPtr(args), std::move(deferral), environment_, container_->tasks());
-  const WebviewEnvironment& environment = *params_.environment;
-  if (*protocol == kInvokeProtocol) {
-    environment.transport->HandleInvokeRequest(http.value(), params_.settings.label,
-                                               std::move(respond));
-  } else {
-    assets_->Handle(std::move(http.value()), std::move(respond));
-  }
-  return S_OK;
-}
-
 HRESULT Win32Webview::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventArgs* args) {
   if (!args) return E_POINTER;
   LPWSTR text = nullptr;
@@ -641,9 +617,18 @@ HRESULT Win32Webview::State::OnWebMessage(ICoreWebView2WebMessageReceivedEventAr
 
 bool Win32Webview::State::OnNavigationStarting(const std::string& url) {
   const auto& allow = params_.environment->allow_navigation;
-  if (allow && !allow(url)) return false;
-  if (handle_) handle_->SetCurrentUrl(url);
-  return true;
+  return !allow || allow(url);
+}
+
+void Win32Webview::State::OnSourceChanged() {
+  if (!handle_ || !webview_) return;
+  LPWSTR source = nullptr;
+  if (FAILED(webview_->get_Source(&source)) || !source) return;
+  std::string url = TakeCoTaskString(source);
+  // A document made from a string (the error page) reports about:blank; it
+  // stands for the URL it was shown in place of, which stays current.
+  if (url == "about:blank") return;
+  handle_->SetCurrentUrl(std::move(url));
 }
 
 void Win32Webview::State::Evaluate(const std::string& script) {

@@ -377,6 +377,19 @@ class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventA
   BOOL cancel_ = FALSE;
 };
 
+class SourceChangedArgs final : public Object<ICoreWebView2SourceChangedEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsNewDocument(BOOL* value) override {
+    *value = TRUE;
+    return S_OK;
+  }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2SourceChangedEventArgs>(iid);
+  }
+};
+
 // ---------------------------------------------------------------------------
 
 class Settings final : public Object<ICoreWebView2Settings9> {
@@ -554,6 +567,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   ComPtr<ICoreWebView2WebResourceRequestedEventHandler> resource_requested;
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> process_failed;
+  ComPtr<ICoreWebView2SourceChangedEventHandler> source_changed;
   int reloads = 0;
   bool navigated = false;
   std::vector<std::string> filters;
@@ -603,6 +617,19 @@ class WebView final : public Object<ICoreWebView2_22> {
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override {
     return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
+                                              EventRegistrationToken* token) override {
+    Log("webview.add_SourceChanged");
+    source_changed = ComPtr(handler);
+    return Token(token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override { return S_OK; }
+  // A navigation's document committed: the web view's source is its URL.
+  void Commit(const std::string& uri) {
+    source_ = uri;
+    Log("event.SourceChanged " + uri);
+    if (source_changed) source_changed->Invoke(this, Make<SourceChangedArgs>().Get());
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -990,11 +1017,17 @@ class Script {
       Log("event.NewWindowRequested " + rest);
       if (webview->new_window)
         webview->new_window->Invoke(webview.Get(), Make<NewWindowArgs>(rest).Get());
-    } else if (command == "navigate") {
+    } else if (command == "navigate" || command == "startnavigation") {
+      // "navigate" is a page's navigation that commits a document;
+      // "startnavigation" one that never does (a download, a 204 answer).
       Log("event.NavigationStarting " + rest);
+      auto args = Make<NavigationArgs>(rest);
       if (webview->navigation_starting) {
-        webview->navigation_starting->Invoke(webview.Get(), Make<NavigationArgs>(rest).Get());
+        webview->navigation_starting->Invoke(webview.Get(), args.Get());
       }
+      BOOL cancelled = FALSE;
+      args->get_Cancel(&cancelled);
+      if (command == "navigate" && !cancelled) webview->Commit(rest);
     } else if (command == "fullscreen") {
       webview->contains_full_screen = rest == "on";
       Log("event.ContainsFullScreenElementChanged " + rest);

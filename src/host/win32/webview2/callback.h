@@ -62,6 +62,8 @@ using NewWindowRequestedCallback =
 using NavigationStartingCallback =
     Callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
              ICoreWebView2NavigationStartingEventArgs*>;
+using SourceChangedCallback = Callback<ICoreWebView2SourceChangedEventHandler, ICoreWebView2*,
+                                       ICoreWebView2SourceChangedEventArgs*>;
 using WindowCloseRequestedCallback =
     Callback<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 using FullScreenChangedCallback =
