@@ -6,8 +6,10 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+#include "host/gtk/gobject_ptr.h"
 #include "host/gtk/host.h"
 #include "window_change_cases.h"
 
@@ -96,6 +98,68 @@ TEST(GtkShellWindow, NothingReachesTheNativeWindowOnceItIsGone) {
   window.OnDesktopThemeChanged();
   window.Destroy();
   EXPECT_EQ(events, std::vector<WindowEvent::Kind>{WindowEvent::Kind::kDestroyed});
+}
+
+// The desktop turning dark reaches the windows that follow it, as a
+// theme change they report, and leaves a window with a theme of its own
+// alone. The suite runs on GSettings' memory backend, so the desktop's
+// setting starts at its default (light) and the test may change it.
+class DesktopThemeRunner : public HostDelegate {
+ public:
+  explicit DesktopThemeRunner(GtkHost& host) : host_(host) {}
+
+  void OnReady() override {
+    WindowSettings follows;
+    follows.label = "follows";
+    WindowSettings themed;
+    themed.label = "themed";
+    themed.theme = Theme::kLight;
+    ASSERT_TRUE(host_.OpenWindow(follows, DefaultWindowIcon()).ok());
+    ASSERT_TRUE(host_.OpenWindow(themed, DefaultWindowIcon()).ok());
+    GObjectPtr<GSettings> desktop(g_settings_new("org.gnome.desktop.interface"));
+    for (const char* scheme : {"prefer-dark", "default"}) {
+      const std::size_t before = events_.size();
+      g_settings_set_string(desktop.get(), "color-scheme", scheme);
+      for (int round = 0; round < 2000 && events_.size() == before; ++round) {
+        if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(1000);
+      }
+      states_.push_back({ThemeOf(host_, "follows"), ThemeOf(host_, "themed")});
+    }
+    host_.DestroyWindow("follows");
+    host_.DestroyWindow("themed");
+  }
+  CloseDecision OnWindowEvent(const WindowEvent& event) override {
+    events_.push_back(event);
+    return CloseDecision::kClose;
+  }
+
+  std::vector<WindowEvent> events_;
+  std::vector<std::pair<Theme, Theme>> states_;  // (follows, themed) after each change
+
+ private:
+  static Theme ThemeOf(GtkHost& host, const std::string& label) {
+    GtkShellWindow* window = host.FindWindow(label);
+    return window ? window->theme() : Theme::kLight;
+  }
+
+  GtkHost& host_;
+};
+
+TEST(GtkShellWindow, TheDesktopsThemeReachesTheWindowsThatFollowIt) {
+  ASSERT_STREQ(g_getenv("GSETTINGS_BACKEND"), "memory");
+  auto created = CreatePlatformHost();
+  ASSERT_TRUE(created.ok()) << created.error();
+  auto& host = static_cast<GtkHost&>(*created.value());
+  DesktopThemeRunner runner(host);
+  EXPECT_EQ(host.Run(runner), 0);
+  using window_cases::ExpectedEvent;
+  const std::vector<ExpectedEvent> follows{{WindowEvent::Kind::kThemeChanged, Theme::kDark},
+                                           {WindowEvent::Kind::kThemeChanged, Theme::kLight}};
+  EXPECT_EQ(window_cases::ComparedEvents(runner.events_, "follows"), follows);
+  EXPECT_TRUE(window_cases::ComparedEvents(runner.events_, "themed").empty());
+  const std::vector<std::pair<Theme, Theme>> states{{Theme::kDark, Theme::kLight},
+                                                    {Theme::kLight, Theme::kLight}};
+  EXPECT_EQ(runner.states_, states);
 }
 
 TEST(GtkWindowControl, SharedChangesShowInTheWindowsState) {
