@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "source_tree.h"
 #include "x11_session.h"
 
 namespace {
@@ -22,7 +23,7 @@ void BM_ProcessStartToWindowShown(benchmark::State& state) {
   setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    pavo::testing::ChildProcess app({PAVO_DESKTOP_BINARY});
+    pavo::testing::ChildProcess app({pavo::BuildTreePath(PAVO_DESKTOP_BINARY)});
     auto window = session.WaitForWindow("Pavo", 20s);
     auto shown = std::chrono::steady_clock::now();
     if (!window) {

@@ -5,10 +5,11 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "source_tree.h"
 #include "x11_session.h"
 
 #ifndef PAVO_DESKTOP_BINARY
-#error "PAVO_DESKTOP_BINARY must name the program under test"
+#error "PAVO_DESKTOP_BINARY must name the program under test, inside the build tree"
 #endif
 
 namespace pavo::testing {
@@ -34,7 +35,7 @@ class MainWindowTest : public ::testing::TestWithParam<std::vector<std::string>>
 };
 
 TEST_P(MainWindowTest, OpensThePavoWindowAndExitsCleanlyWhenClosed) {
-  std::vector<std::string> argv = {PAVO_DESKTOP_BINARY};
+  std::vector<std::string> argv = {BuildTreePath(PAVO_DESKTOP_BINARY)};
   for (const auto& arg : GetParam()) argv.push_back(arg);
   ChildProcess app(argv);
 

@@ -1,8 +1,9 @@
-// Where the test suites find files of the source tree: the icons, the
-// permission definitions, the placeholder page and the conformance data.
-// The tree's folder is compiled into one generated source file only
-// (source_tree.cpp.in), so that a build of another clone, whose folder
-// differs, compiles nothing else anew and hits the compiler cache.
+// Where the test suites find files of the source tree (the icons, the
+// permission definitions, the placeholder page and the conformance data) and
+// of the build tree (the programs they run). The trees' folders are compiled
+// into one generated source file only (source_tree.cpp.in), so that a build
+// of another clone, whose folders differ, compiles nothing else anew and hits
+// the compiler cache.
 #pragma once
 
 #include <string>
@@ -15,5 +16,8 @@ std::string SourceTreePath(std::string_view relative);
 
 // `relative` is a path inside tests/data, such as "wpt/urltestdata.json".
 std::string TestDataPath(std::string_view relative);
+
+// `relative` is a path inside the build tree, such as "pavo-desktop".
+std::string BuildTreePath(std::string_view relative);
 
 }  // namespace pavo

@@ -18,9 +18,7 @@
 namespace pavo::win32 {
 namespace {
 
-using testing::WindowsPath;
-
-std::wstring ProgramPath() { return WindowsPath(PAVO_DESKTOP_EXE); }
+std::wstring ProgramPath() { return testing::BuildTreePath(PAVO_DESKTOP_EXE); }
 
 class ProgramFileTest : public ::testing::Test {
  protected:
@@ -226,7 +224,7 @@ TEST(Program, OpensThePavoWindowAndExitsWithZeroWhenClosed) {
   // would stop at the missing-runtime notice) and logs what it is asked.
   const std::wstring log_path = testing::FreshStandinLog(L"pavo-program-test");
   SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path.c_str());
-  testing::InstalledStandin standin(WindowsPath(PAVO_STANDIN_RUNTIME_DIR));
+  testing::InstalledStandin standin(testing::BuildTreePath(PAVO_STANDIN_RUNTIME_DIR));
   ASSERT_TRUE(standin.registered());
   std::wstring path = ProgramPath();
   // Arguments are ignored.

@@ -25,6 +25,17 @@ inline std::wstring WindowsPath(const char* unix_path) {
   return length && length < MAX_PATH ? std::wstring(full, length) : wide;
 }
 
+// A file of the build tree, given by its path relative to the folder of this
+// test executable (the build compiles relative paths in, so that every clone
+// compiles the same text and the compiler cache serves them all).
+inline std::wstring BuildTreePath(const char* relative) {
+  wchar_t module[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+  std::wstring folder(module, length < MAX_PATH ? length : 0);
+  folder.erase(folder.find_last_of(L"\\/") + 1);
+  return WindowsPath((Narrow(folder) + relative).c_str());
+}
+
 // A log file for the stand-in in the temporary folder, named after `name`
 // and this process, removed if an earlier run left it.
 inline std::wstring FreshStandinLog(const wchar_t* name) {

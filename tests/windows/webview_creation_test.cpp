@@ -28,7 +28,7 @@ std::string ReadLog(const std::wstring& path) {
 // creation failed: the completion reaches neither the failed step's frame
 // nor the web view's destroyed state, and what it hands over is released.
 TEST(Win32WebviewCreation, EnvironmentCompletedAfterTheWaitGaveUpIsReleased) {
-  testing::InstalledStandin standin(testing::WindowsPath(PAVO_STANDIN_RUNTIME_DIR));
+  testing::InstalledStandin standin(testing::BuildTreePath(PAVO_STANDIN_RUNTIME_DIR));
   ASSERT_TRUE(standin.registered());
   const std::wstring log_path = testing::FreshStandinLog(L"pavo-late");
   SetEnvironmentVariableW(L"PAVO_STANDIN_LOG", log_path.c_str());

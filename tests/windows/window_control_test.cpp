@@ -509,7 +509,7 @@ class RuntimeWebviewTest : public ::testing::Test {
     return text;
   }
 
-  testing::InstalledStandin standin_{testing::WindowsPath(PAVO_STANDIN_RUNTIME_DIR)};
+  testing::InstalledStandin standin_{testing::BuildTreePath(PAVO_STANDIN_RUNTIME_DIR)};
   std::wstring log_path_;
   std::unique_ptr<Win32Host> host_;
   std::shared_ptr<WindowControl> control_;
