@@ -8,10 +8,18 @@
   }
 
   // Ids are random rather than counted so that a page cannot predict the
-  // id of another caller's pending answer.
-  const idSource = new Uint32Array(1)
+  // id of another caller's pending answer. The random source fills a batch
+  // at a time: a call into it per id cost as much as the rest of an
+  // invocation's page-side work.
+  const idSource = new Uint32Array(64)
+  let idsLeft = 0
   function randomId() {
-    return window.crypto.getRandomValues(idSource)[0]
+    if (idsLeft === 0) {
+      window.crypto.getRandomValues(idSource)
+      idsLeft = idSource.length
+    }
+    idsLeft -= 1
+    return idSource[idsLeft]
   }
 
   const callbacks = new Map()

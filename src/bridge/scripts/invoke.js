@@ -12,20 +12,16 @@
 
   let customProtocolIpcFailed = false
 
-  function readAnswer(response) {
-    const callbackKey = response.headers.get('Shell-Response') === 'ok' ? 'callback' : 'error'
+  // The body of an answer, read by its type.
+  function readBody(response) {
     const contentType = (response.headers.get('Content-Type') || '').split(',')[0]
-    let body
     if (contentType === 'application/json') {
-      body = response.json()
-    } else if (contentType === 'text/plain') {
-      body = response.text()
-    } else {
-      body = response.arrayBuffer()
+      return response.json()
     }
-    return body.then(function (data) {
-      return [callbackKey, data]
-    })
+    if (contentType === 'text/plain') {
+      return response.text()
+    }
+    return response.arrayBuffer()
   }
 
   function sendOverEndpoint(message) {
@@ -46,25 +42,29 @@
         headers.set(name, bridgeHeaders[name])
       }
     }
+    // A failed request or an unreadable answer sends this invocation, and
+    // every later one, over the message channel.
+    function fallBack(failure) {
+      console.warn(
+        'IPC custom protocol failed, Shell will now use the postMessage interface instead',
+        failure
+      )
+      customProtocolIpcFailed = true
+      sendIpcMessage(message)
+    }
+    // The answer goes to the callback it names: the result's when
+    // "Shell-Response" is "ok", the error's otherwise. Each step hands its
+    // promise on directly, without a chain of its own.
     fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), {
       method: 'POST',
       body: data,
       headers
-    })
-      .then(readAnswer)
-      .then(
-        function ([callbackKey, data]) {
-          window.__SHELL_INTERNALS__.runCallback(message[callbackKey], data)
-        },
-        function (failure) {
-          console.warn(
-            'IPC custom protocol failed, Shell will now use the postMessage interface instead',
-            failure
-          )
-          customProtocolIpcFailed = true
-          sendIpcMessage(message)
-        }
-      )
+    }).then(function (response) {
+      const id = response.headers.get('Shell-Response') === 'ok' ? callback : error
+      readBody(response).then(function (body) {
+        window.__SHELL_INTERNALS__.runCallback(id, body)
+      }, fallBack)
+    }, fallBack)
   }
 
   function sendOverMessageChannel(message) {
