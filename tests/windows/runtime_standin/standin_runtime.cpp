@@ -603,26 +603,20 @@ class WebView final : public Object<ICoreWebView2_22> {
   }
   HRESULT STDMETHODCALLTYPE add_ProcessFailed(ICoreWebView2ProcessFailedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    Log("webview.add_ProcessFailed");
-    process_failed = ComPtr(handler);
-    return Token(token);
+    return Keep("add_ProcessFailed", process_failed, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ProcessFailed(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE
   add_NavigationStarting(ICoreWebView2NavigationStartingEventHandler* handler,
                          EventRegistrationToken* token) override {
-    Log("webview.add_NavigationStarting");
-    navigation_starting = ComPtr(handler);
-    return Token(token);
+    return Keep("add_NavigationStarting", navigation_starting, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NavigationStarting(EventRegistrationToken) override {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE add_SourceChanged(ICoreWebView2SourceChangedEventHandler* handler,
                                               EventRegistrationToken* token) override {
-    Log("webview.add_SourceChanged");
-    source_changed = ComPtr(handler);
-    return Token(token);
+    return Keep("add_SourceChanged", source_changed, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override { return S_OK; }
   // A navigation's document committed: the web view's source is its URL.
@@ -658,9 +652,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE
   add_WebMessageReceived(ICoreWebView2WebMessageReceivedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    Log("webview.add_WebMessageReceived");
-    web_message = ComPtr(handler);
-    return Token(token);
+    return Keep("add_WebMessageReceived", web_message, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebMessageReceived(EventRegistrationToken) override {
     return S_OK;
@@ -670,17 +662,13 @@ class WebView final : public Object<ICoreWebView2_22> {
   // can only do from here.
   HRESULT STDMETHODCALLTYPE add_FrameCreated(ICoreWebView2FrameCreatedEventHandler* handler,
                                              EventRegistrationToken* token) override {
-    Log("webview.add_FrameCreated");
-    frame_created = ComPtr(handler);
-    return Token(token);
+    return Keep("add_FrameCreated", frame_created, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_FrameCreated(EventRegistrationToken) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE
   add_NewWindowRequested(ICoreWebView2NewWindowRequestedEventHandler* handler,
                          EventRegistrationToken* token) override {
-    Log("webview.add_NewWindowRequested");
-    new_window = ComPtr(handler);
-    return Token(token);
+    return Keep("add_NewWindowRequested", new_window, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_NewWindowRequested(EventRegistrationToken) override {
     return S_OK;
@@ -688,9 +676,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE add_ContainsFullScreenElementChanged(
       ICoreWebView2ContainsFullScreenElementChangedEventHandler* handler,
       EventRegistrationToken* token) override {
-    Log("webview.add_ContainsFullScreenElementChanged");
-    full_screen = ComPtr(handler);
-    return Token(token);
+    return Keep("add_ContainsFullScreenElementChanged", full_screen, handler, token);
   }
   HRESULT STDMETHODCALLTYPE
   remove_ContainsFullScreenElementChanged(EventRegistrationToken) override {
@@ -703,9 +689,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE
   add_WebResourceRequested(ICoreWebView2WebResourceRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    Log("webview.add_WebResourceRequested");
-    resource_requested = ComPtr(handler);
-    return Token(token);
+    return Keep("add_WebResourceRequested", resource_requested, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WebResourceRequested(EventRegistrationToken) override {
     return S_OK;
@@ -724,9 +708,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE
   add_WindowCloseRequested(ICoreWebView2WindowCloseRequestedEventHandler* handler,
                            EventRegistrationToken* token) override {
-    Log("webview.add_WindowCloseRequested");
-    close_requested = ComPtr(handler);
-    return Token(token);
+    return Keep("add_WindowCloseRequested", close_requested, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_WindowCloseRequested(EventRegistrationToken) override {
     return S_OK;
@@ -767,6 +749,14 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT Token(EventRegistrationToken* token) {
     if (token) token->value = ++next_token_;
     return S_OK;
+  }
+  // An event subscription: logged, its handler kept for the script to raise.
+  template <typename Handler>
+  HRESULT Keep(const char* method, ComPtr<Handler>& slot, Handler* handler,
+               EventRegistrationToken* token) {
+    Log(std::string("webview.") + method);
+    slot = ComPtr(handler);
+    return Token(token);
   }
 
   ComPtr<Settings> settings_;
