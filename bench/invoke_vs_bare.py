@@ -4,9 +4,11 @@
 Serves one benchmark page and opens it, in turn, in the program (a copy of
 pavo-desktop whose start URL is this page) and in a plain WebKitGTK view
 whose own "ipc" scheme answers the same POSTs with the same bytes. The page
-measures refused invocations, with 100 in flight and one at a time, and
-where one call's time goes. Each side runs several times, alternating; the
-medians and the program's ratio to the bare view are printed.
+measures refused invocations, with 100 in flight and one at a time, where
+one call's time goes, and the page script's own time per call with the
+engine left out (fetch answered at once in the page). Each side runs
+several times, alternating; the medians and the program's ratio to the
+bare view are printed.
 
 A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
@@ -80,6 +82,8 @@ def main():
     for step in ("before_request", "round_trip", "answer"):
         ours, bare = median("program", "steps_us", step), median("bare", "steps_us", step)
         print(f"  {step:26}{ours:12.1f}{bare:12.1f}")
+    ours, bare = median("program", "script_only_us"), median("bare", "script_only_us")
+    print(f"  {'page script alone':26}{ours:12.1f}{bare:12.1f}")
     for side in sides:
         print(f"{side} runs: " + ", ".join(
             f"{r['in_flight']:.0f}/{r['one_at_a_time']:.0f}" for r in rounds[side]))
