@@ -104,8 +104,7 @@ InvokeTransport::InvokeTransport(InvokeKey key, std::shared_ptr<PermissionSet> p
       channel_data_(std::move(channel_data)),
       webviews_(std::move(webviews)) {}
 
-void InvokeTransport::HandleInvokeRequest(const HttpRequest& request,
-                                          std::string_view webview_label,
+void InvokeTransport::HandleInvokeRequest(HttpRequest request, std::string_view webview_label,
                                           std::function<void(HttpResponse)> respond) const {
   if (request.method == "OPTIONS") {
     HttpResponse preflight;
@@ -124,7 +123,7 @@ void InvokeTransport::HandleInvokeRequest(const HttpRequest& request,
     respond(PlainText(500, "failed to acquire webview reference"));
     return;
   }
-  auto decoded = DecodeInvokePost(request);
+  auto decoded = DecodeInvokePost(std::move(request));
   if (!decoded) {
     respond(PlainText(500, decoded.error()));
     return;

@@ -31,7 +31,7 @@ class InvokeTransport {
   // A request to the invoke endpoint from the web view labelled
   // `webview_label`. `respond` is called at most once; never for a request
   // whose invoke key is wrong.
-  void HandleInvokeRequest(const HttpRequest& request, std::string_view webview_label,
+  void HandleInvokeRequest(HttpRequest request, std::string_view webview_label,
                            std::function<void(HttpResponse)> respond) const;
 
   // A text posted through window.ipc by the document at `sender_url` in the

@@ -1,6 +1,7 @@
 #include "bridge/post_decoder.h"
 
 #include <optional>
+#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -50,7 +51,7 @@ std::string InvokeCommandFromUrl(std::string_view url) {
   return PercentDecodeToUtf8(path);
 }
 
-Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
+Result<InvokeRequest> DecodeInvokePost(HttpRequest request) {
   const HttpHeaders& headers = request.headers;
   std::string command = InvokeCommandFromUrl(request.url);
 
@@ -65,6 +66,7 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
   HeaderText key = ReadHeader(headers, "Shell-Invoke-Key");
   if (!key.present) return Fail("missing Shell-Invoke-Key header");
   if (!key.text) return Fail("Shell invoke key header value must be a string");
+  std::string invoke_key(*key.text);
 
   HeaderText origin_header = ReadHeader(headers, "Origin");
   if (!origin_header.present) return Fail("missing Origin header");
@@ -80,7 +82,7 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
   static const MimeType json = *MimeType::Parse(kJson);
   InvokeBody body;
   if (*content_type == octet_stream) {
-    body.emplace<std::vector<std::uint8_t>>(request.body);
+    body.emplace<std::vector<std::uint8_t>>(std::move(request.body));
   } else if (*content_type == json) {
     if (request.body.empty()) {
       body.emplace<nlohmann::json>(nlohmann::json::object());
@@ -96,8 +98,8 @@ Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request) {
   }
 
   return InvokeRequest{std::move(command),        callback,        error,
-                       std::move(origin).value(), std::move(body), headers,
-                       std::string(*key.text)};
+                       std::move(origin).value(), std::move(body), std::move(request.headers),
+                       std::move(invoke_key)};
 }
 
 }  // namespace pavo

@@ -18,7 +18,8 @@ namespace pavo {
 std::string InvokeCommandFromUrl(std::string_view url);
 
 // Reads command, content type, invoke key, origin, callback ids and body,
-// in that order. The method is not looked at.
-Result<InvokeRequest> DecodeInvokePost(const HttpRequest& request);
+// in that order. The method is not looked at. The request's headers and
+// body move into the invocation.
+Result<InvokeRequest> DecodeInvokePost(HttpRequest request);
 
 }  // namespace pavo

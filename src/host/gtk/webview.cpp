@@ -141,7 +141,7 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
   };
   handlers[kInvokeScheme] = [transport = environment.transport, label = label_](
                                 HttpRequest request, HttpResponder respond) {
-    transport->HandleInvokeRequest(request, label, std::move(respond));
+    transport->HandleInvokeRequest(std::move(request), label, std::move(respond));
   };
   AttachSchemeHandlers(view_, std::move(handlers));
 

@@ -335,7 +335,7 @@ Result<void> Win32Webview::State::Configure() {
   schemes_->handlers[std::string(kInvokeProtocol)] =
       [transport = environment.transport, label = settings.label](HttpRequest request,
                                                                   HttpResponder respond) {
-        transport->HandleInvokeRequest(request, label, std::move(respond));
+        transport->HandleInvokeRequest(std::move(request), label, std::move(respond));
       };
   PAVO_RETURN_IF_ERROR(AttachSchemeHandlers(*webview_.Get(), schemes_));
   // 10. The page scripts, unchanged and in order.
