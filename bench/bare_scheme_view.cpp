@@ -2,13 +2,19 @@
 // the page's POSTs with the bytes the program sends for a refusal, built
 // once. invoke_vs_bare.py runs it beside the program to see what the
 // engine's custom-scheme round trip costs without any of our work.
+// With --read-request it first takes from the engine what any handler of
+// the invoke endpoint must read (method, URL, headers and body), which is
+// engine work too: that copy shows what reading a request costs.
 //
-// Usage: pavo-bare-scheme-view <page URL>
+// Usage: pavo-bare-scheme-view [--read-request] <page URL>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
 #include <webkit2/webkit2.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,8 +45,34 @@ void Answer(WebKitURISchemeRequest* request, const char* body, gsize length,
   g_object_unref(response);
 }
 
+bool read_request = false;
+
+// The request as a handler receives it, read and dropped.
+void ReadRequest(WebKitURISchemeRequest* request) {
+  std::string uri = webkit_uri_scheme_request_get_uri(request);
+  std::vector<std::pair<std::string, std::string>> headers;
+  if (SoupMessageHeaders* fields = webkit_uri_scheme_request_get_http_headers(request)) {
+    soup_message_headers_foreach(
+        fields,
+        [](const char* name, const char* value, gpointer target) {
+          static_cast<decltype(headers)*>(target)->emplace_back(name, value);
+        },
+        &headers);
+  }
+  std::vector<char> body;
+  if (GInputStream* stream = webkit_uri_scheme_request_get_http_body(request)) {
+    char chunk[4096];
+    gssize read = 0;
+    while ((read = g_input_stream_read(stream, chunk, sizeof chunk, nullptr, nullptr)) > 0) {
+      body.insert(body.end(), chunk, chunk + read);
+    }
+    g_object_unref(stream);
+  }
+}
+
 void OnRequest(WebKitURISchemeRequest* request, gpointer) {
   const char* method = webkit_uri_scheme_request_get_http_method(request);
+  if (read_request) ReadRequest(request);
   if (method && std::strcmp(method, "OPTIONS") == 0) {
     Answer(request, "", 0, nullptr, false);
   } else {
@@ -52,7 +84,12 @@ void OnRequest(WebKitURISchemeRequest* request, gpointer) {
 
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
-  if (argc < 2) return 2;
+  int page = 1;
+  if (argc > 2 && std::strcmp(argv[1], "--read-request") == 0) {
+    read_request = true;
+    page = 2;
+  }
+  if (argc <= page) return 2;
   WebKitWebContext* context = webkit_web_context_new_ephemeral();
   webkit_web_context_register_uri_scheme(context, "ipc", OnRequest, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -66,7 +103,7 @@ int main(int argc, char** argv) {
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[page]);
   gtk_main();
   return 0;
 }

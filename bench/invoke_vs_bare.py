@@ -6,9 +6,12 @@ pavo-desktop whose start URL is this page) and in a plain WebKitGTK view
 whose own "ipc" scheme answers the same POSTs with the same bytes. The page
 measures refused invocations, with 100 in flight and one at a time, where
 one call's time goes, and the page script's own time per call with the
-engine left out (fetch answered at once in the page). Each side runs
-several times, alternating; the medians and the program's ratio to the
-bare view are printed.
+engine left out (fetch answered at once in the page). A third side is the
+bare view reading each request as any handler of the endpoint must
+(method, URL, headers, body) before it answers: the engine's cost of
+handing a request over, which the blind bare view never pays. Each side
+runs several times, in turn; the medians and the program's ratios to both
+bare views are printed.
 
 A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
@@ -43,11 +46,12 @@ def main():
                         if path == "/" else None)
     server.start()
     page = f"http://127.0.0.1:{args.port}/"
-    sides = {"program": [args.program], "bare": [args.bare, page]}
+    sides = {"program": [args.program], "bare": [args.bare, page],
+             "bare-reading": [args.bare, "--read-request", page]}
     rounds = {side: [] for side in sides}
     try:
         for run in range(args.runs):
-            order = list(sides) if run % 2 == 0 else list(reversed(sides))
+            order = list(sides)[run % len(sides):] + list(sides)[:run % len(sides)]
             for side in order:
                 server.reset()
                 command = sides[side]
@@ -57,7 +61,7 @@ def main():
                     result = server.report("result", REPORT_TIMEOUT)
                 finally:
                     program.stop()
-                if result["mode"] != side:
+                if result["mode"] != side.split("-")[0]:
                     raise SystemExit(f"the {side} run measured the {result['mode']} path")
                 rounds[side].extend(result["rounds"])
     finally:
@@ -68,11 +72,12 @@ def main():
         return statistics.median(values)
 
     print(f"invoke round trips, medians of {args.runs} runs each")
-    print(f"{'':28}{'program':>12}{'bare':>12}{'ratio':>8}")
+    print(f"{'':28}{'program':>12}{'bare':>12}{'ratio':>8}{'reading':>12}{'ratio':>8}")
     for key, label in (("in_flight", f"{args.outstanding} in flight (/s)"),
                        ("one_at_a_time", "one at a time (/s)")):
-        ours, bare = median("program", key), median("bare", key)
-        print(f"{label:28}{ours:12.0f}{bare:12.0f}{ours / bare:8.3f}")
+        ours, bare, reading = (median(side, key) for side in ("program", "bare", "bare-reading"))
+        print(f"{label:28}{ours:12.0f}{bare:12.0f}{ours / bare:8.3f}"
+              f"{reading:12.0f}{ours / reading:8.3f}")
     print("the bare page's POSTs answered by the program, against the bare view:")
     for key, label in (("in_flight", f"{args.outstanding} in flight (/s)"),
                        ("one_at_a_time", "one at a time (/s)")):
