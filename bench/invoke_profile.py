@@ -1,0 +1,116 @@
+#!/usr/bin/env python3
+"""Where the UI thread's time goes while the program answers invocations.
+
+Opens the invoke benchmark page in the program (pavo-desktop-bench) with
+100 invocations in flight, waits for the engine to warm up, samples the
+program's UI thread with `perf record --call-graph dwarf`, and sorts the
+samples: outside the scheme handler (the engine's IPC, its main loop,
+GTK), the engine handing the request over, our decoding, authorization and
+answer, and the engine finishing the response. Figures are shares of the
+UI thread's samples.
+
+A profile, not a test: it asserts nothing. Needs `perf` and an X display
+(run it under scripts/with-display).
+"""
+
+import argparse
+import collections
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+from e2e_support import PageServer, Program, page_file  # noqa: E402
+
+# The first matching rule names a sample; frames are matched from the leaf up.
+CATEGORIES = (
+    ("engine: request headers to SoupMessageHeaders",
+     ("webkit_uri_scheme_request_get_http_headers",)),
+    ("engine: request body stream",
+     ("webkit_uri_scheme_request_get_http_body", "g_input_stream_read")),
+    ("engine: method and URI getters", ("webkit_uri_scheme_request_get_",)),
+    ("engine: finishing the response", ("webkit_uri_scheme_request_finish",)),
+    ("response objects", ("ToSchemeResponse",)),
+    ("ours: copying the request headers", ("soup_message_headers_foreach",)),
+    ("ours: URL parsing", ("Url::Parse",)),
+    ("ours: JSON read of the body", ("ParseJsonText",)),
+    ("ours: JSON text of the answer", ("JsonTextOf",)),
+    ("ours: the rest", ("",)),
+)
+
+
+def ui_thread_stacks(script_text, pid):
+    """Each sample of the thread `pid` as its frames, leaf first."""
+    stacks, current = [], None
+    for line in script_text.splitlines():
+        if line and not line.startswith(("\t", " ")):
+            if current is not None:
+                stacks.append(current)
+            # "<comm> <tid>"; a thread's name may contain spaces.
+            current = [] if line.split()[-1] == str(pid) else None
+        elif current is not None and line.strip():
+            frame = line.strip().split(" ", 1)[-1]
+            current.append(re.sub(r"\+0x[0-9a-f]+", "", frame))
+    if current is not None:
+        stacks.append(current)
+    return stacks
+
+
+def category_of(stack):
+    if not any("OnSchemeRequest" in frame for frame in stack):
+        return "outside the scheme handler"
+    for name, markers in CATEGORIES:
+        if any(marker in frame for frame in stack for marker in markers):
+            return name
+    return "ours: the rest"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--pages", default=os.path.join(os.path.dirname(__file__), "invoke_pages"))
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--warm-up", type=float, default=8.0, help="seconds before sampling")
+    parser.add_argument("--seconds", type=float, default=10.0, help="seconds sampled")
+    parser.add_argument("--artifacts", default="/tmp/pavo-invoke-profile")
+    args = parser.parse_args()
+    if not shutil.which("perf"):
+        raise SystemExit("invoke_profile: needs perf (Debian's linux-perf)")
+
+    # Enough calls in flight that sampling ends well before the page does.
+    values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
+    server = PageServer(args.port, lambda path: page_file(args.pages, "index.html", values)
+                        if path == "/" else None)
+    server.start()
+    work = tempfile.mkdtemp(prefix="pavo-invoke-profile-")
+    program = Program(args.program, "invoke-profile", args.artifacts)
+    try:
+        time.sleep(args.warm_up)
+        if not program.running():
+            raise SystemExit("invoke_profile: the program ended:\n" + program.output())
+        data = os.path.join(work, "perf.data")
+        subprocess.run(["perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,16384",
+                        "-t", str(program.pid), "-o", data, "--", "sleep", str(args.seconds)],
+                       check=True, stdout=subprocess.DEVNULL)
+        script = subprocess.run(["perf", "script", "-i", data, "-F", "comm,tid,ip,sym,dso"],
+                                check=True, capture_output=True, text=True).stdout
+    finally:
+        program.stop()
+        server.stop()
+        shutil.rmtree(work, ignore_errors=True)
+
+    stacks = ui_thread_stacks(script, program.pid)
+    if not stacks:
+        raise SystemExit("invoke_profile: no samples of the UI thread")
+    counts = collections.Counter(category_of(stack) for stack in stacks)
+    print(f"UI thread, {len(stacks)} samples at 2 kHz, 100 invocations in flight")
+    for name, count in counts.most_common():
+        print(f"  {100 * count / len(stacks):5.1f} %  {name}")
+
+
+if __name__ == "__main__":
+    main()
