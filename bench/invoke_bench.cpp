@@ -56,8 +56,12 @@ void BM_RefusedPost(benchmark::State& state) {
   request.body.assign(body.begin(), body.end());
   for (auto _ : state) {
     HttpResponse answer;
+    // The transport takes the request over, as a host hands over each one it
+    // builds from the engine's; the copy stands in for that building.
+    HttpRequest handed_over = request;
     bridge.transport->HandleInvokeRequest(
-        request, "main", [&](HttpResponse response) { answer = std::move(response); });
+        std::move(handed_over), "main",
+        [&](HttpResponse response) { answer = std::move(response); });
     benchmark::DoNotOptimize(answer);
   }
 }
