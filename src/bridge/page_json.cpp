@@ -9,44 +9,79 @@ namespace {
 
 using nlohmann::json;
 
-// Reads the text as events without building anything and stops at the first
-// container that would go past the limit.
-class NestingCheck : public nlohmann::json_sax<json> {
+// Builds the value as the parser reads the text, and stops at the first
+// container that would go past the limit, so a text is read once and a
+// too-deep one is never built beyond the limit. Builds what json::parse
+// builds: a repeated key keeps its last value.
+class BoundedBuilder {
  public:
-  explicit NestingCheck(std::size_t limit) : limit_(limit) {}
+  using number_integer_t = json::number_integer_t;
+  using number_unsigned_t = json::number_unsigned_t;
+  using number_float_t = json::number_float_t;
+  using string_t = json::string_t;
+  using binary_t = json::binary_t;
+
+  BoundedBuilder(json& root, std::size_t limit) : root_(root), limit_(limit) {}
 
   bool too_deep() const { return too_deep_; }
+  const std::string& error() const { return error_; }
 
-  bool null() override { return true; }
-  bool boolean(bool) override { return true; }
-  bool number_integer(number_integer_t) override { return true; }
-  bool number_unsigned(number_unsigned_t) override { return true; }
-  bool number_float(number_float_t, const string_t&) override { return true; }
-  bool string(string_t&) override { return true; }
-  bool binary(binary_t&) override { return true; }
-  bool start_object(std::size_t) override { return Enter(); }
-  bool key(string_t&) override { return true; }
-  bool end_object() override { return Leave(); }
-  bool start_array(std::size_t) override { return Enter(); }
-  bool end_array() override { return Leave(); }
-  // Syntax errors are reported by the parse that follows, in its words.
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+  bool null() { return Put(nullptr) != nullptr; }
+  bool boolean(bool value) { return Put(value) != nullptr; }
+  bool number_integer(number_integer_t value) { return Put(value) != nullptr; }
+  bool number_unsigned(number_unsigned_t value) { return Put(value) != nullptr; }
+  bool number_float(number_float_t value, const string_t&) { return Put(value) != nullptr; }
+  bool string(string_t& value) { return Put(std::move(value)) != nullptr; }
+  bool binary(binary_t& value) { return Put(std::move(value)) != nullptr; }
+  bool start_object(std::size_t) { return Open(json::value_t::object); }
+  bool key(string_t& name) {
+    member_ = &(*open_.back())[std::move(name)];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool start_array(std::size_t) { return Open(json::value_t::array); }
+  bool end_array() { return Close(); }
+  template <class Exception>
+  bool parse_error(std::size_t, const std::string&, const Exception& exception) {
+    error_ = exception.what();
     return false;
   }
 
  private:
-  bool Enter() {
-    too_deep_ = ++depth_ > limit_;
-    return !too_deep_;
+  // Places a value where the text has it: the root, the next element of the
+  // open array, or the member whose key was just read.
+  template <class Value>
+  json* Put(Value&& value) {
+    if (open_.empty()) {
+      root_ = json(std::forward<Value>(value));
+      return &root_;
+    }
+    if (open_.back()->is_array()) {
+      open_.back()->emplace_back(std::forward<Value>(value));
+      return &open_.back()->back();
+    }
+    *member_ = json(std::forward<Value>(value));
+    return member_;
   }
-  bool Leave() {
-    --depth_;
+  bool Open(json::value_t kind) {
+    if (open_.size() >= limit_) {
+      too_deep_ = true;
+      return false;
+    }
+    open_.push_back(Put(kind));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
     return true;
   }
 
+  json& root_;
   std::size_t limit_;
-  std::size_t depth_ = 0;
+  std::vector<json*> open_;
+  json* member_ = nullptr;
   bool too_deep_ = false;
+  std::string error_;
 };
 
 std::string WithoutExceptionId(std::string_view what) {
@@ -65,16 +100,13 @@ std::string PageJsonTooDeepMessage() {
 }
 
 Result<json> ParseJsonText(std::string_view text, std::size_t depth_limit) {
-  NestingCheck nesting(depth_limit);
-  // Never throws: parse errors end the pass through parse_error.
-  json::sax_parse(text, &nesting);
-  if (nesting.too_deep()) return Fail(PageJsonTooDeepMessage());
-  try {
-    return json::parse(text);
-  } catch (const json::exception& error) {
-    // Syntax errors and number overflows alike.
-    return Fail(WithoutExceptionId(error.what()));
-  }
+  json value;
+  BoundedBuilder builder(value, depth_limit);
+  // Never throws: parse errors, number overflows included, end the read
+  // through parse_error.
+  if (json::sax_parse(text, &builder)) return value;
+  if (builder.too_deep()) return Fail(PageJsonTooDeepMessage());
+  return Fail(WithoutExceptionId(builder.error()));
 }
 
 bool JsonDepthWithin(const json& value, std::size_t limit) {

@@ -23,8 +23,8 @@ inline constexpr std::size_t kPageJsonDepthLimit = 128;
 std::string PageJsonTooDeepMessage();
 
 // Parses JSON text from a page. Nesting (at most `depth_limit` levels, more
-// only for an envelope around a page's value) is checked by a streaming pass before
-// any value is built, so a too-deep text never becomes a value. The error is
+// only for an envelope around a page's value) is checked while the text is
+// read, so a too-deep text is never built past the limit. The error is
 // the parser's message (without its internal id), which both transport paths
 // hand to the page as it is, or PageJsonTooDeepMessage().
 Result<nlohmann::json> ParseJsonText(std::string_view text,

@@ -1,9 +1,13 @@
 // The real program under the test's X server: its main window's title,
-// geometry, limits and icon, and a clean exit when it is closed.
+// geometry, limits and icon, and a clean exit when it is closed; and the
+// window helper the suites find it with.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "source_tree.h"
 #include "x11_session.h"
@@ -65,6 +69,34 @@ INSTANTIATE_TEST_SUITE_P(CommandLines, MainWindowTest,
                          ::testing::Values(std::vector<std::string>{},
                                            std::vector<std::string>{"--url", "https://x.test/",
                                                                     "-h", "file.txt"}));
+
+// Other clients' windows vanish while a wait walks the window tree; that
+// must never end the process that waits (Xlib's default answer to the
+// BadWindow that follows).
+TEST(X11SessionTest, WaitOutlastsWindowsThatOtherClientsDestroy) {
+  X11Session session;
+  if (!session.connected()) GTEST_SKIP() << "no X display";
+  std::atomic<bool> done{false};
+  std::thread churn([&done] {
+    Display* other = XOpenDisplay(nullptr);
+    ASSERT_NE(other, nullptr);
+    ::Window root = DefaultRootWindow(other);
+    while (!done) {
+      std::vector<::Window> windows;
+      for (int i = 0; i < 20; ++i) {
+        windows.push_back(XCreateSimpleWindow(other, root, 0, 0, 10, 10, 0, 0, 0));
+        XMapWindow(other, windows.back());
+      }
+      XSync(other, False);
+      for (::Window window : windows) XDestroyWindow(other, window);
+      XSync(other, False);
+    }
+    XCloseDisplay(other);
+  });
+  EXPECT_FALSE(session.WaitForWindow("no window has this title", 1500ms).has_value());
+  done = true;
+  churn.join();
+}
 
 }  // namespace
 }  // namespace pavo::testing

@@ -10,7 +10,17 @@
 
 namespace pavo::testing {
 
-X11Session::X11Session() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Windows of other clients come and go while the tree is walked; a window
+// destroyed between XQueryTree and the next request is a BadWindow error,
+// which Xlib's default handler answers by exiting the process. The request
+// then simply fails, and the walk goes on without that window.
+int IgnoreError(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
+X11Session::X11Session() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(IgnoreError); }
 
 X11Session::~X11Session() {
   if (display_) XCloseDisplay(display_);
