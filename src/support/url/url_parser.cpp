@@ -1,5 +1,6 @@
 // The URL parser: a state machine that reads the input once, byte by byte,
 // into a UrlRecord, which Build then writes out as a Url.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,7 +46,10 @@ bool IsNormalizedDriveSegment(std::string_view path) {
 std::string_view Preprocess(std::string_view input, std::string& storage) {
   while (!input.empty() && static_cast<uint8_t>(input.front()) <= 0x20) input.remove_prefix(1);
   while (!input.empty() && static_cast<uint8_t>(input.back()) <= 0x20) input.remove_suffix(1);
-  if (input.find_first_of("\t\n\r") != std::string_view::npos) {
+  // A plain loop: find_first_of looks each byte up in the set with memchr.
+  const bool has_tab_or_newline = std::any_of(
+      input.begin(), input.end(), [](char c) { return c == '\t' || c == '\n' || c == '\r'; });
+  if (has_tab_or_newline) {
     storage.reserve(input.size());
     for (char c : input) {
       if (c != '\t' && c != '\n' && c != '\r') storage.push_back(c);
@@ -124,6 +128,20 @@ class UrlParser {
   void Reconsume(State next) {
     state_ = next;
     --position_;
+  }
+  // Appends to `out` the run of bytes from `position_` for which `plain`
+  // holds, and leaves `position_` on the run's last byte: a state that would
+  // copy each of them unchanged, one call per byte, copies them at once.
+  template <class Plain>
+  void AppendRun(std::string& out, Plain plain) {
+    ptrdiff_t end = position_;
+    while (end < size_ && plain(static_cast<uint8_t>(input_[end]))) ++end;
+    out.append(input_.substr(position_, end - position_));
+    position_ = end - 1;
+  }
+  // Whether `byte` stays as it is in a component that encodes `set`.
+  static bool Unescaped(uint8_t byte, PercentEncodeSet set) {
+    return !(percent_encoding_detail::kEncodeTable[byte] & percent_encoding_detail::Bits(set));
   }
   void StartQuery() {
     url_.query.emplace();
@@ -340,7 +358,7 @@ bool UrlParser::Authority(int c) {
     buffer_.clear();
     state_ = &UrlParser::Host;
   } else {
-    buffer_.push_back(static_cast<char>(c));
+    AppendRun(buffer_, [this](uint8_t b) { return b != '@' && !IsHostEnd(b); });
   }
   return true;
 }
@@ -373,7 +391,13 @@ bool UrlParser::Host(int c) {
   } else {
     if (c == '[') inside_brackets_ = true;
     if (c == ']') inside_brackets_ = false;
-    buffer_.push_back(static_cast<char>(c));
+    // A ":" inside brackets is part of an IPv6 address.
+    if (c == '[' || c == ']' || c == ':') {
+      buffer_.push_back(static_cast<char>(c));
+    } else {
+      AppendRun(buffer_,
+                [this](uint8_t b) { return b != ':' && b != '[' && b != ']' && !IsHostEnd(b); });
+    }
   }
   return true;
 }
@@ -490,7 +514,14 @@ bool UrlParser::PathStart(int c) {
 bool UrlParser::Path(int c) {
   const bool slash = c == '/' || (url_.special && c == '\\');
   if (!slash && c != kEof && c != '?' && c != '#') {
-    AppendPercentEncoded(buffer_, static_cast<uint8_t>(c), PercentEncodeSet::kPath);
+    if (!Unescaped(static_cast<uint8_t>(c), PercentEncodeSet::kPath)) {
+      AppendPercentEncoded(buffer_, static_cast<uint8_t>(c), PercentEncodeSet::kPath);
+      return true;
+    }
+    // "?" and "#" are in the path set; "/" and "\\" end the segment.
+    AppendRun(buffer_, [this](uint8_t b) {
+      return Unescaped(b, PercentEncodeSet::kPath) && b != '/' && !(url_.special && b == '\\');
+    });
     return true;
   }
   if (IsDoubleDotSegment(buffer_)) {
@@ -542,14 +573,23 @@ bool UrlParser::Query(int c) {
   if (c == '#') {
     StartFragment();
   } else if (c != kEof) {
-    AppendPercentEncoded(*url_.query, static_cast<uint8_t>(c),
-                         url_.special ? PercentEncodeSet::kSpecialQuery : PercentEncodeSet::kQuery);
+    const PercentEncodeSet set =
+        url_.special ? PercentEncodeSet::kSpecialQuery : PercentEncodeSet::kQuery;
+    // "#" is in both query sets, so a run stops before it.
+    if (Unescaped(static_cast<uint8_t>(c), set)) {
+      AppendRun(*url_.query, [set](uint8_t b) { return Unescaped(b, set); });
+    } else {
+      AppendPercentEncoded(*url_.query, static_cast<uint8_t>(c), set);
+    }
   }
   return true;
 }
 
 bool UrlParser::Fragment(int c) {
-  if (c != kEof) {
+  if (c == kEof) return true;
+  if (Unescaped(static_cast<uint8_t>(c), PercentEncodeSet::kFragment)) {
+    AppendRun(*url_.fragment, [](uint8_t b) { return Unescaped(b, PercentEncodeSet::kFragment); });
+  } else {
     AppendPercentEncoded(*url_.fragment, static_cast<uint8_t>(c), PercentEncodeSet::kFragment);
   }
   return true;
