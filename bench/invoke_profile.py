@@ -77,6 +77,8 @@ def main():
     parser.add_argument("--warm-up", type=float, default=8.0, help="seconds before sampling")
     parser.add_argument("--seconds", type=float, default=10.0, help="seconds sampled")
     parser.add_argument("--artifacts", default="/tmp/pavo-invoke-profile")
+    parser.add_argument("--rest-frames", type=int, default=12,
+                        help="how many of the rest's frames to list")
     args = parser.parse_args()
     if not shutil.which("perf"):
         raise SystemExit("invoke_profile: needs perf (Debian's linux-perf)")
@@ -110,6 +112,15 @@ def main():
     print(f"UI thread, {len(stacks)} samples at 2 kHz, 100 invocations in flight")
     for name, count in counts.most_common():
         print(f"  {100 * count / len(stacks):5.1f} %  {name}")
+    # What "the rest" is made of: the frame nearest the leaf that is ours,
+    # or the leaf when none is.
+    rest = collections.Counter()
+    for stack in stacks:
+        if category_of(stack) == "ours: the rest":
+            rest[next((f for f in stack if "pavo::" in f), stack[0] if stack else "?")] += 1
+    print("ours: the rest, by the nearest frame of ours:")
+    for frame, count in rest.most_common(args.rest_frames):
+        print(f"  {100 * count / len(stacks):5.1f} %  {frame[:140]}")
 
 
 if __name__ == "__main__":
