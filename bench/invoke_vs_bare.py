@@ -11,7 +11,10 @@ bare view reading each request as any handler of the endpoint must
 (method, URL, headers, body) before it answers: the engine's cost of
 handing a request over, which the blind bare view never pays. Each side
 runs several times, in turn; the medians and the program's ratios to both
-bare views are printed.
+bare views are printed. So is the CPU time each call costs the program's
+own process (the UI process, where the scheme handler runs) and the
+engine's web process, read from /proc at marks the page sets around each
+phase: a figure that does not depend on how busy the machine is.
 
 A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
@@ -26,6 +29,73 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 from e2e_support import PageServer, Program, Windows, page_file  # noqa: E402
 
 REPORT_TIMEOUT = 300
+CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def cpu_seconds(pid):
+    """User and system CPU time of one process, or 0 once it has gone."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return 0.0
+    # utime and stime are the 14th and 15th fields; the text after the
+    # name starts at the 3rd.
+    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
+
+
+def engine_processes(pid):
+    """The web processes a program started: its descendants named so."""
+    parents, names = {}, {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
+                text = stat.read()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        name = text[text.index("(") + 1:text.rindex(")")]
+        parents[int(entry)] = int(text.rsplit(")", 1)[1].split()[1])
+        names[int(entry)] = name
+    found = []
+    for child, parent in parents.items():
+        ancestor = parent
+        while ancestor > 1 and ancestor != pid:
+            ancestor = parents.get(ancestor, 0)
+        if ancestor == pid and names[child].startswith("WebKitWebProces"):
+            found.append(child)
+    return found
+
+
+class CpuMarks:
+    """CPU time per call of the UI process and the web processes, summed
+    over the phases the page marks (GET /mark/<kind>/<label>/<edge>/<calls>)."""
+
+    def __init__(self):
+        self.pid = None
+        self.started = {}
+        self.totals = {}  # (kind, label) -> [ui seconds, web seconds, calls]
+
+    def sample(self):
+        return (cpu_seconds(self.pid),
+                sum(cpu_seconds(web) for web in engine_processes(self.pid)))
+
+    def mark(self, path):
+        kind, label, edge, calls = path.split("/")[2:6]
+        if edge == "start":
+            self.started[(kind, label)] = self.sample()
+            return
+        ui, web = self.sample()
+        ui0, web0 = self.started.pop((kind, label))
+        total = self.totals.setdefault((kind, label), [0.0, 0.0, 0])
+        total[0] += ui - ui0
+        total[1] += web - web0
+        total[2] += int(calls)
+
+    def per_call_us(self, kind, label):
+        ui, web, calls = self.totals.get((kind, label), (0.0, 0.0, 0))
+        return (1e6 * ui / calls, 1e6 * web / calls) if calls else (float("nan"),) * 2
 
 
 def main():
@@ -42,13 +112,24 @@ def main():
     args = parser.parse_args()
     values = {"RUNS": 1, "IN_FLIGHT": args.in_flight, "OUTSTANDING": args.outstanding,
               "ONE_AT_A_TIME": args.one_at_a_time}
-    server = PageServer(args.port, lambda path: page_file(args.pages, "index.html", values)
-                        if path == "/" else None)
+    # The page's marks go to the side that is running.
+    running = {"marks": None}
+
+    def render(path):
+        if path == "/":
+            return page_file(args.pages, "index.html", values)
+        if path.startswith("/mark/"):
+            running["marks"].mark(path)
+            return "text/plain", b""
+        return None
+
+    server = PageServer(args.port, render)
     server.start()
     page = f"http://127.0.0.1:{args.port}/"
     sides = {"program": [args.program], "bare": [args.bare, page],
              "bare-reading": [args.bare, "--read-request", page]}
     rounds = {side: [] for side in sides}
+    cpu = {side: CpuMarks() for side in sides}
     try:
         for run in range(args.runs):
             order = list(sides)[run % len(sides):] + list(sides)[:run % len(sides)]
@@ -57,6 +138,9 @@ def main():
                 command = sides[side]
                 program = Program(command[0], f"invoke-bench-{side}", args.artifacts,
                                   arguments=command[1:])
+                # Each side's marks add up over its runs.
+                cpu[side].pid = program.pid
+                running["marks"] = cpu[side]
                 try:
                     result = server.report("result", REPORT_TIMEOUT)
                 finally:
@@ -89,6 +173,14 @@ def main():
         print(f"  {step:26}{ours:12.1f}{bare:12.1f}")
     ours, bare = median("program", "script_only_us"), median("bare", "script_only_us")
     print(f"  {'page script alone':26}{ours:12.1f}{bare:12.1f}")
+    print("CPU per call (µs, over all runs): UI process / web process")
+    print(f"{'':28}{'program':>16}{'its POSTs':>16}{'bare':>16}{'reading':>16}")
+    for kind, label in (("in_flight", f"{args.outstanding} in flight"),
+                        ("one_at_a_time", "one at a time")):
+        cells = (cpu["program"].per_call_us(kind, "invoke"), cpu["program"].per_call_us(kind, "post"),
+                 cpu["bare"].per_call_us(kind, "post"),
+                 cpu["bare-reading"].per_call_us(kind, "post"))
+        print(f"  {label:26}" + "".join(f"{ui:8.0f} /{web:6.0f}" for ui, web in cells))
     for side in sides:
         print(f"{side} runs: " + ", ".join(
             f"{r['in_flight']:.0f}/{r['one_at_a_time']:.0f}" for r in rounds[side]))
