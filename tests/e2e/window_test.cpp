@@ -32,7 +32,17 @@ class MainWindowTest : public ::testing::TestWithParam<std::vector<std::string>>
     setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
   }
-  void TearDown() override { std::filesystem::remove_all(home_); }
+  void TearDown() override {
+    // The engine's helper processes end a moment after the program and may
+    // still be writing to the profile (cookies, caches); try again until
+    // they have stopped. A folder left in /tmp fails nothing.
+    std::error_code error;
+    for (int attempt = 0; attempt < 50; ++attempt) {
+      std::filesystem::remove_all(home_, error);
+      if (!error) return;
+      std::this_thread::sleep_for(100ms);
+    }
+  }
 
   X11Session session_;
   std::filesystem::path home_;
