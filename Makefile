@@ -81,6 +81,8 @@ bench: build
 	scripts/with-display python3 bench/invoke_vs_bare.py --program build/linux/bench/pavo-desktop-bench \
 	    --bare build/linux/bench/pavo-bare-scheme-view \
 	    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
+	scripts/with-display python3 bench/invoke_parts.py --program build/linux/bench/pavo-desktop-bench \
+	    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
 
 fuzz: test-deps
 	cmake --preset fuzz >/dev/null

@@ -85,8 +85,9 @@ def main():
 
     # Enough calls in flight that sampling ends well before the page does.
     values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
-    server = PageServer(args.port, lambda path: page_file(args.pages, "index.html", values)
-                        if path == "/" else None)
+    pages = {"/": "index.html", "/own_post.js": "own_post.js"}
+    server = PageServer(args.port, lambda path: page_file(args.pages, pages[path], values)
+                        if path in pages else None)
     server.start()
     work = tempfile.mkdtemp(prefix="pavo-invoke-profile-")
     program = Program(args.program, "invoke-profile", args.artifacts)

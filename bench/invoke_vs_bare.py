@@ -116,8 +116,8 @@ def main():
     running = {"marks": None}
 
     def render(path):
-        if path == "/":
-            return page_file(args.pages, "index.html", values)
+        if path in ("/", "/own_post.js"):
+            return page_file(args.pages, "index.html" if path == "/" else "own_post.js", values)
         if path.startswith("/mark/"):
             running["marks"].mark(path)
             return "text/plain", b""
