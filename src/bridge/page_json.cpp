@@ -26,13 +26,13 @@ class BoundedBuilder {
   bool too_deep() const { return too_deep_; }
   const std::string& error() const { return error_; }
 
-  bool null() { return Put(nullptr) != nullptr; }
-  bool boolean(bool value) { return Put(value) != nullptr; }
-  bool number_integer(number_integer_t value) { return Put(value) != nullptr; }
-  bool number_unsigned(number_unsigned_t value) { return Put(value) != nullptr; }
-  bool number_float(number_float_t value, const string_t&) { return Put(value) != nullptr; }
-  bool string(string_t& value) { return Put(std::move(value)) != nullptr; }
-  bool binary(binary_t& value) { return Put(std::move(value)) != nullptr; }
+  bool null() { return Scalar(nullptr); }
+  bool boolean(bool value) { return Scalar(value); }
+  bool number_integer(number_integer_t value) { return Scalar(value); }
+  bool number_unsigned(number_unsigned_t value) { return Scalar(value); }
+  bool number_float(number_float_t value, const string_t&) { return Scalar(value); }
+  bool string(string_t& value) { return Scalar(std::move(value)); }
+  bool binary(binary_t& value) { return Scalar(std::move(value)); }
   bool start_object(std::size_t) { return Open(json::value_t::object); }
   bool key(string_t& name) {
     member_ = &(*open_.back())[std::move(name)];
@@ -62,6 +62,11 @@ class BoundedBuilder {
     }
     *member_ = json(std::forward<Value>(value));
     return member_;
+  }
+  template <class Value>
+  bool Scalar(Value&& value) {
+    Put(std::forward<Value>(value));
+    return true;
   }
   bool Open(json::value_t kind) {
     if (open_.size() >= limit_) {

@@ -58,12 +58,17 @@ inline void AppendEscape(std::string& out, std::uint8_t byte) {
 
 }  // namespace percent_encoding_detail
 
+// Whether `set` holds `byte`, that is, whether it is written as "%XX".
+inline bool InPercentEncodeSet(std::uint8_t byte, PercentEncodeSet set) {
+  using namespace percent_encoding_detail;
+  return (kEncodeTable[byte] & Bits(set)) != 0;
+}
+
 // Appends `byte`, as "%XX" (uppercase hex) when `set` holds it. Inline: the
 // URL parser calls it for every byte it reads.
 inline void AppendPercentEncoded(std::string& out, std::uint8_t byte, PercentEncodeSet set) {
-  using namespace percent_encoding_detail;
-  if (kEncodeTable[byte] & Bits(set)) {
-    AppendEscape(out, byte);
+  if (InPercentEncodeSet(byte, set)) {
+    percent_encoding_detail::AppendEscape(out, byte);
   } else {
     out.push_back(static_cast<char>(byte));
   }

@@ -139,10 +139,6 @@ class UrlParser {
     out.append(input_.substr(position_, end - position_));
     position_ = end - 1;
   }
-  // Whether `byte` stays as it is in a component that encodes `set`.
-  static bool Unescaped(uint8_t byte, PercentEncodeSet set) {
-    return !(percent_encoding_detail::kEncodeTable[byte] & percent_encoding_detail::Bits(set));
-  }
   void StartQuery() {
     url_.query.emplace();
     state_ = &UrlParser::Query;
@@ -514,13 +510,14 @@ bool UrlParser::PathStart(int c) {
 bool UrlParser::Path(int c) {
   const bool slash = c == '/' || (url_.special && c == '\\');
   if (!slash && c != kEof && c != '?' && c != '#') {
-    if (!Unescaped(static_cast<uint8_t>(c), PercentEncodeSet::kPath)) {
+    if (InPercentEncodeSet(static_cast<uint8_t>(c), PercentEncodeSet::kPath)) {
       AppendPercentEncoded(buffer_, static_cast<uint8_t>(c), PercentEncodeSet::kPath);
       return true;
     }
     // "?" and "#" are in the path set; "/" and "\\" end the segment.
     AppendRun(buffer_, [this](uint8_t b) {
-      return Unescaped(b, PercentEncodeSet::kPath) && b != '/' && !(url_.special && b == '\\');
+      return !InPercentEncodeSet(b, PercentEncodeSet::kPath) && b != '/' &&
+             !(url_.special && b == '\\');
     });
     return true;
   }
@@ -576,8 +573,8 @@ bool UrlParser::Query(int c) {
     const PercentEncodeSet set =
         url_.special ? PercentEncodeSet::kSpecialQuery : PercentEncodeSet::kQuery;
     // "#" is in both query sets, so a run stops before it.
-    if (Unescaped(static_cast<uint8_t>(c), set)) {
-      AppendRun(*url_.query, [set](uint8_t b) { return Unescaped(b, set); });
+    if (!InPercentEncodeSet(static_cast<uint8_t>(c), set)) {
+      AppendRun(*url_.query, [set](uint8_t b) { return !InPercentEncodeSet(b, set); });
     } else {
       AppendPercentEncoded(*url_.query, static_cast<uint8_t>(c), set);
     }
@@ -587,8 +584,9 @@ bool UrlParser::Query(int c) {
 
 bool UrlParser::Fragment(int c) {
   if (c == kEof) return true;
-  if (Unescaped(static_cast<uint8_t>(c), PercentEncodeSet::kFragment)) {
-    AppendRun(*url_.fragment, [](uint8_t b) { return Unescaped(b, PercentEncodeSet::kFragment); });
+  if (!InPercentEncodeSet(static_cast<uint8_t>(c), PercentEncodeSet::kFragment)) {
+    AppendRun(*url_.fragment,
+              [](uint8_t b) { return !InPercentEncodeSet(b, PercentEncodeSet::kFragment); });
   } else {
     AppendPercentEncoded(*url_.fragment, static_cast<uint8_t>(c), PercentEncodeSet::kFragment);
   }
