@@ -19,8 +19,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program, page_file  # noqa: E402
-from invoke_vs_bare import CpuMarks  # noqa: E402
+from e2e_support import PageServer, Program  # noqa: E402
+from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
 
 REPORT_TIMEOUT = 900
 
@@ -28,7 +28,7 @@ REPORT_TIMEOUT = 900
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--pages", default=os.path.join(os.path.dirname(__file__), "invoke_pages"))
+    parser.add_argument("--pages", default=PAGES)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--runs", type=int, default=4, help="program starts")
     parser.add_argument("--rounds", type=int, default=4, help="A B … B A rounds per start")
@@ -38,16 +38,7 @@ def main():
     args = parser.parse_args()
     values = {"ROUNDS": args.rounds, "CALLS": args.calls, "OUTSTANDING": args.outstanding}
     marks = CpuMarks()
-
-    def render(path):
-        if path in ("/", "/own_post.js"):
-            return page_file(args.pages, "parts.html" if path == "/" else "own_post.js", values)
-        if path.startswith("/mark/"):
-            marks.mark(path)
-            return "text/plain", b""
-        return None
-
-    server = PageServer(args.port, render)
+    server = PageServer(args.port, page_renderer(args.pages, "parts.html", values, lambda: marks))
     server.start()
     names = []
     try:

@@ -24,7 +24,10 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program, page_file  # noqa: E402
+from e2e_support import PageServer, Program  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(__file__))
+from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
 
 # The first matching rule names a sample; frames are matched from the leaf up.
 CATEGORIES = (
@@ -72,7 +75,7 @@ def category_of(stack):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
-    parser.add_argument("--pages", default=os.path.join(os.path.dirname(__file__), "invoke_pages"))
+    parser.add_argument("--pages", default=PAGES)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--warm-up", type=float, default=8.0, help="seconds before sampling")
     parser.add_argument("--seconds", type=float, default=10.0, help="seconds sampled")
@@ -85,12 +88,13 @@ def main():
 
     # Enough calls in flight that sampling ends well before the page does.
     values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
-    pages = {"/": "index.html", "/own_post.js": "own_post.js"}
-    server = PageServer(args.port, lambda path: page_file(args.pages, pages[path], values)
-                        if path in pages else None)
+    # The page marks its phases; this profile reads perf, not the marks.
+    marks = CpuMarks()
+    server = PageServer(args.port, page_renderer(args.pages, "index.html", values, lambda: marks))
     server.start()
     work = tempfile.mkdtemp(prefix="pavo-invoke-profile-")
     program = Program(args.program, "invoke-profile", args.artifacts)
+    marks.pid = program.pid
     try:
         time.sleep(args.warm_up)
         if not program.running():

@@ -14,7 +14,8 @@ runs several times, in turn; the medians and the program's ratios to both
 bare views are printed. So is the CPU time each call costs the program's
 own process (the UI process, where the scheme handler runs) and the
 engine's web process, read from /proc at marks the page sets around each
-phase: a figure that does not depend on how busy the machine is.
+phase: a figure that depends far less than rates on how busy the machine
+is.
 
 A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
@@ -26,83 +27,19 @@ import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program, Windows, page_file  # noqa: E402
+from e2e_support import PageServer, Program  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(__file__))
+from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
 
 REPORT_TIMEOUT = 300
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-
-
-def cpu_seconds(pid):
-    """User and system CPU time of one process, or 0 once it has gone."""
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return 0.0
-    # utime and stime are the 14th and 15th fields; the text after the
-    # name starts at the 3rd.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def engine_processes(pid):
-    """The web processes a program started: its descendants named so."""
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
-                text = stat.read()
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        parents[int(entry)] = int(text.rsplit(")", 1)[1].split()[1])
-        names[int(entry)] = name
-    found = []
-    for child, parent in parents.items():
-        ancestor = parent
-        while ancestor > 1 and ancestor != pid:
-            ancestor = parents.get(ancestor, 0)
-        if ancestor == pid and names[child].startswith("WebKitWebProces"):
-            found.append(child)
-    return found
-
-
-class CpuMarks:
-    """CPU time per call of the UI process and the web processes, summed
-    over the phases the page marks (GET /mark/<kind>/<label>/<edge>/<calls>)."""
-
-    def __init__(self):
-        self.pid = None
-        self.started = {}
-        self.totals = {}  # (kind, label) -> [ui seconds, web seconds, calls]
-
-    def sample(self):
-        return (cpu_seconds(self.pid),
-                sum(cpu_seconds(web) for web in engine_processes(self.pid)))
-
-    def mark(self, path):
-        kind, label, edge, calls = path.split("/")[2:6]
-        if edge == "start":
-            self.started[(kind, label)] = self.sample()
-            return
-        ui, web = self.sample()
-        ui0, web0 = self.started.pop((kind, label))
-        total = self.totals.setdefault((kind, label), [0.0, 0.0, 0])
-        total[0] += ui - ui0
-        total[1] += web - web0
-        total[2] += int(calls)
-
-    def per_call_us(self, kind, label):
-        ui, web, calls = self.totals.get((kind, label), (0.0, 0.0, 0))
-        return (1e6 * ui / calls, 1e6 * web / calls) if calls else (float("nan"),) * 2
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--bare", required=True)
-    parser.add_argument("--pages", default=os.path.join(os.path.dirname(__file__), "invoke_pages"))
+    parser.add_argument("--pages", default=PAGES)
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--in-flight", type=int, default=3000)
@@ -114,16 +51,8 @@ def main():
               "ONE_AT_A_TIME": args.one_at_a_time}
     # The page's marks go to the side that is running.
     running = {"marks": None}
-
-    def render(path):
-        if path in ("/", "/own_post.js"):
-            return page_file(args.pages, "index.html" if path == "/" else "own_post.js", values)
-        if path.startswith("/mark/"):
-            running["marks"].mark(path)
-            return "text/plain", b""
-        return None
-
-    server = PageServer(args.port, render)
+    server = PageServer(args.port,
+                        page_renderer(args.pages, "index.html", values, lambda: running["marks"]))
     server.start()
     page = f"http://127.0.0.1:{args.port}/"
     sides = {"program": [args.program], "bare": [args.bare, page],
