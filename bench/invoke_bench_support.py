@@ -2,6 +2,7 @@
 per call of the program's processes, read from /proc at marks the page
 sets around each phase."""
 
+import argparse
 import os
 import sys
 
@@ -10,6 +11,18 @@ from e2e_support import page_file  # noqa: E402
 
 PAGES = os.path.join(os.path.dirname(__file__), "invoke_pages")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
+
+
+def argument_parser(artifacts):
+    """The command line every invoke benchmark takes: the program under
+    test, the pages it serves, the fixed port the program's start URL names,
+    and where the program's logs go."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--pages", default=PAGES)
+    parser.add_argument("--port", type=int, required=True)
+    parser.add_argument("--artifacts", default=artifacts)
+    return parser
 
 
 def cpu_seconds(pid):

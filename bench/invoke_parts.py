@@ -13,28 +13,23 @@ A benchmark, not a test: it asserts nothing. Needs an X display (run it
 under scripts/with-display).
 """
 
-import argparse
 import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 from e2e_support import PageServer, Program  # noqa: E402
-from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
+from invoke_bench_support import CpuMarks, argument_parser, page_renderer  # noqa: E402
 
 REPORT_TIMEOUT = 900
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--pages", default=PAGES)
-    parser.add_argument("--port", type=int, required=True)
+    parser = argument_parser("/tmp/pavo-invoke-parts")
     parser.add_argument("--runs", type=int, default=4, help="program starts")
     parser.add_argument("--rounds", type=int, default=4, help="A B … B A rounds per start")
     parser.add_argument("--calls", type=int, default=1500, help="calls per phase")
     parser.add_argument("--outstanding", type=int, default=100)
-    parser.add_argument("--artifacts", default="/tmp/pavo-invoke-parts")
     args = parser.parse_args()
     values = {"ROUNDS": args.rounds, "CALLS": args.calls, "OUTSTANDING": args.outstanding}
     marks = CpuMarks()

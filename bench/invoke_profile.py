@@ -13,7 +13,6 @@ A profile, not a test: it asserts nothing. Needs `perf` and an X display
 (run it under scripts/with-display).
 """
 
-import argparse
 import collections
 import os
 import re
@@ -27,7 +26,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 from e2e_support import PageServer, Program  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
-from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
+from invoke_bench_support import CpuMarks, argument_parser, page_renderer  # noqa: E402
 
 # The first matching rule names a sample; frames are matched from the leaf up.
 CATEGORIES = (
@@ -73,13 +72,9 @@ def category_of(stack):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
-    parser.add_argument("--pages", default=PAGES)
-    parser.add_argument("--port", type=int, required=True)
+    parser = argument_parser("/tmp/pavo-invoke-profile")
     parser.add_argument("--warm-up", type=float, default=8.0, help="seconds before sampling")
     parser.add_argument("--seconds", type=float, default=10.0, help="seconds sampled")
-    parser.add_argument("--artifacts", default="/tmp/pavo-invoke-profile")
     parser.add_argument("--rest-frames", type=int, default=12,
                         help="how many of the rest's frames to list")
     args = parser.parse_args()

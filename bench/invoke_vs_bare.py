@@ -21,7 +21,6 @@ A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
 """
 
-import argparse
 import os
 import statistics
 import sys
@@ -30,22 +29,18 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 from e2e_support import PageServer, Program  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(__file__))
-from invoke_bench_support import PAGES, CpuMarks, page_renderer  # noqa: E402
+from invoke_bench_support import CpuMarks, argument_parser, page_renderer  # noqa: E402
 
 REPORT_TIMEOUT = 300
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("--program", required=True)
+    parser = argument_parser("/tmp/pavo-invoke-bench")
     parser.add_argument("--bare", required=True)
-    parser.add_argument("--pages", default=PAGES)
-    parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--in-flight", type=int, default=3000)
     parser.add_argument("--outstanding", type=int, default=100)
     parser.add_argument("--one-at-a-time", type=int, default=1000)
-    parser.add_argument("--artifacts", default="/tmp/pavo-invoke-bench")
     args = parser.parse_args()
     values = {"RUNS": 1, "IN_FLIGHT": args.in_flight, "OUTSTANDING": args.outstanding,
               "ONE_AT_A_TIME": args.one_at_a_time}
