@@ -75,14 +75,16 @@ package: build-windows
 	packaging/linux/build-deb --build-dir build/linux --out build/dist
 	packaging/windows/build-installer --build-dir build/linux --windows-dir build/windows --out build/dist
 
+# The invoke benchmarks' copy of the program, and the port compiled into it.
+INVOKE_BENCH := --program build/linux/bench/pavo-desktop-bench \
+    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
+
 bench: build
 	scripts/with-display build/linux/bench/pavo-bench
 	scripts/with-display build/linux/bench/pavo-startup-bench
-	scripts/with-display python3 bench/invoke_vs_bare.py --program build/linux/bench/pavo-desktop-bench \
-	    --bare build/linux/bench/pavo-bare-scheme-view \
-	    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
-	scripts/with-display python3 bench/invoke_parts.py --program build/linux/bench/pavo-desktop-bench \
-	    --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
+	scripts/with-display python3 bench/invoke_vs_bare.py $(INVOKE_BENCH) \
+	    --bare build/linux/bench/pavo-bare-scheme-view
+	scripts/with-display python3 bench/invoke_parts.py $(INVOKE_BENCH)
 
 fuzz: test-deps
 	cmake --preset fuzz >/dev/null

@@ -1,5 +1,6 @@
-"""What the invoke benchmarks share: the pages they serve, and the CPU time
-per call of the program's processes, read from /proc at marks the page
+"""What the invoke benchmarks share: their command line, the page server and
+program runner of the end-to-end suites, the pages they serve, and the CPU
+time per call of the program's processes, read from /proc at marks the page
 sets around each phase."""
 
 import argparse
@@ -7,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import page_file  # noqa: E402
+from e2e_support import PageServer, Program, page_file  # noqa: E402,F401
 
 PAGES = os.path.join(os.path.dirname(__file__), "invoke_pages")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
@@ -94,7 +95,7 @@ class CpuMarks:
 def page_renderer(pages, page, values, marks):
     """A PageServer render function: `page` at "/", the pages' shared
     own_post.js, and the page's marks, handed to `marks()`, the CpuMarks of
-    the side that runs."""
+    the side that runs (None: the marks are answered and not read)."""
 
     def render(path):
         if path == "/":
@@ -102,7 +103,8 @@ def page_renderer(pages, page, values, marks):
         if path == "/own_post.js":
             return page_file(pages, "own_post.js", values)
         if path.startswith("/mark/"):
-            marks().mark(path)
+            if marks() is not None:
+                marks().mark(path)
             return "text/plain", b""
         return None
 

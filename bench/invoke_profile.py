@@ -18,15 +18,10 @@ import os
 import re
 import shutil
 import subprocess
-import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program  # noqa: E402
-
-sys.path.insert(0, os.path.dirname(__file__))
-from invoke_bench_support import CpuMarks, argument_parser, page_renderer  # noqa: E402
+from invoke_bench_support import PageServer, Program, argument_parser, page_renderer
 
 # The first matching rule names a sample; frames are matched from the leaf up.
 CATEGORIES = (
@@ -84,12 +79,10 @@ def main():
     # Enough calls in flight that sampling ends well before the page does.
     values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
     # The page marks its phases; this profile reads perf, not the marks.
-    marks = CpuMarks()
-    server = PageServer(args.port, page_renderer(args.pages, "index.html", values, lambda: marks))
+    server = PageServer(args.port, page_renderer(args.pages, "index.html", values, lambda: None))
     server.start()
     work = tempfile.mkdtemp(prefix="pavo-invoke-profile-")
     program = Program(args.program, "invoke-profile", args.artifacts)
-    marks.pid = program.pid
     try:
         time.sleep(args.warm_up)
         if not program.running():

@@ -21,15 +21,10 @@ A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
 """
 
-import os
 import statistics
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program  # noqa: E402
-
-sys.path.insert(0, os.path.dirname(__file__))
-from invoke_bench_support import CpuMarks, argument_parser, page_renderer  # noqa: E402
+from invoke_bench_support import (CpuMarks, PageServer, Program, argument_parser,
+                                  page_renderer)
 
 REPORT_TIMEOUT = 300
 
