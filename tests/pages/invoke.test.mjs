@@ -120,6 +120,35 @@ describe('over the invoke endpoint', () => {
     assert.deepEqual(missing, { rejected: 'missing channel id header' })
   })
 
+  test('each POST goes to the endpoint of its own command', async () => {
+    const before = bridge.record.postedCommands().length
+    const outcomes = await bridge.page.evaluate(async () => {
+      const internals = window.__SHELL_INTERNALS__
+      let text = 'plugin:window|close'
+      // An object command is read afresh each time it is sent.
+      const changing = { toString: () => text }
+      const sent = ['plugin:app|version', 'plugin:app|version', 'plugin:window|close',
+        'plugin:app|version', changing]
+      const outcomes = []
+      for (const cmd of sent) {
+        outcomes.push(await internals.invoke(cmd).catch((error) => error))
+      }
+      text = 'plugin:app|name'
+      outcomes.push(await internals.invoke(changing).catch((error) => error))
+      return outcomes
+    })
+    assert.deepEqual(bridge.record.postedCommands().slice(before), [
+      'plugin:app|version',
+      'plugin:app|version',
+      'plugin:window|close',
+      'plugin:app|version',
+      'plugin:window|close',
+      'plugin:app|name'
+    ])
+    assert.equal(outcomes[2], 'Command plugin:window|close not allowed by ACL')
+    assert.equal(outcomes[5], 'Command plugin:app|name not allowed by ACL')
+  })
+
   test('answers leave no callback behind', async () => {
     await invokeInPage(bridge.page, 'plugin:window|close')
     assert.equal(await bridge.page.evaluate(() => window.__SHELL_INTERNALS__.callbacks.size), 0)

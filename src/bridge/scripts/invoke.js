@@ -12,6 +12,21 @@
 
   let customProtocolIpcFailed = false
 
+  // The endpoint of the command invoked last: a page mostly repeats one
+  // command, and its URL is the same text every time.
+  let lastCommand = null
+  let lastEndpoint = ''
+  function endpointOf(cmd) {
+    if (typeof cmd !== 'string') {
+      return window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    }
+    if (cmd !== lastCommand) {
+      lastEndpoint = window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+      lastCommand = cmd
+    }
+    return lastEndpoint
+  }
+
   // The body of an answer, read by its type.
   function readBody(response) {
     const contentType = (response.headers.get('Content-Type') || '').split(',')[0]
@@ -55,7 +70,7 @@
     // The answer goes to the callback it names: the result's when
     // "Shell-Response" is "ok", the error's otherwise. Each step hands its
     // promise on directly, without a chain of its own.
-    fetch(window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc'), {
+    fetch(endpointOf(cmd), {
       method: 'POST',
       body: data,
       headers

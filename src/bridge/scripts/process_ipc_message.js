@@ -1,9 +1,7 @@
-function processIpcMessage(message) {
-  // Binary payloads travel as they are; everything else as JSON.
-  if (message instanceof ArrayBuffer || ArrayBuffer.isView(message) || Array.isArray(message)) {
-    return { contentType: 'application/octet-stream', data: message }
-  }
-  const data = JSON.stringify(message, function (_key, value) {
+(function () {
+  // One replacer for every call: a function made per call is an allocation
+  // on every invocation.
+  function toJsonValue(_key, value) {
     if (value instanceof Map) {
       return Object.fromEntries(value.entries())
     }
@@ -22,6 +20,13 @@ function processIpcMessage(message) {
       return value['__SHELL_TO_IPC_KEY__']()
     }
     return value
-  })
-  return { contentType: 'application/json', data }
-}
+  }
+
+  return function processIpcMessage(message) {
+    // Binary payloads travel as they are; everything else as JSON.
+    if (message instanceof ArrayBuffer || ArrayBuffer.isView(message) || Array.isArray(message)) {
+      return { contentType: 'application/octet-stream', data: message }
+    }
+    return { contentType: 'application/json', data: JSON.stringify(message, toJsonValue) }
+  }
+})()
