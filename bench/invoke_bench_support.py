@@ -8,7 +8,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program, page_file  # noqa: E402,F401
+from e2e_support import PageServer, Program, page_file, wait_until  # noqa: E402,F401
 
 PAGES = os.path.join(os.path.dirname(__file__), "invoke_pages")
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")

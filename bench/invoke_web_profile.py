@@ -7,12 +7,13 @@ busy all the time, so its time per call sets the rate. This opens
 bench/invoke_pages/parts.html in the program (pavo-desktop-bench), which
 runs the page's own refused POST, that POST with parts of the bridge's
 page-side work added, and `invoke`, alternating (A B … B A) in one engine.
-`perf` samples the web process's main thread for the whole run; each
-sample goes to the phase the page had marked when it was taken. Printed:
-the main thread's time per call of each variant, split by where it was
-spent (the engine's fetch and IPC code, its JavaScript runtime, compiled
-page script, the kernel, the rest), and the runtime's functions that
-`invoke` spends more in than the page's own POST.
+`perf` samples the web process for the whole run; each sample goes to
+the phase the page had marked when it was taken. Printed: the main
+thread's time per call of each variant, split by where it was spent (the
+engine's fetch and IPC code, its JavaScript runtime, compiled page script,
+the kernel, the rest); each busy thread's time per call (the garbage
+collector's helpers, the IPC receive queue); and the runtime's functions
+that `invoke` spends more in than the page's own POST.
 
 A profile, not a test: it asserts nothing. Needs `perf` and an X display
 (run it under scripts/with-display).
@@ -29,7 +30,7 @@ import threading
 import time
 
 from invoke_bench_support import (PageServer, Program, argument_parser, engine_processes,
-                                  page_renderer)
+                                  page_renderer, wait_until)
 
 REPORT_TIMEOUT = 900
 FREQUENCY = 2000
@@ -77,15 +78,18 @@ class PhaseClock:
         return None
 
 
-def main_thread_samples(script_text, tid):
-    """(time, dso, symbol) of each sample of thread `tid`."""
+def process_samples(script_text):
+    """(thread name, tid, time, dso, symbol) of each sample."""
     samples = []
-    pattern = re.compile(r"^\s*(\d+)\s+([\d.]+):\s+\S+\s+(.*?)\s+\((.*)\)\s*$")
+    # "<comm> <tid> <time>: <ip> <symbol> (<dso>)"; a thread's name may
+    # contain spaces.
+    pattern = re.compile(r"^\s*(.*?)\s+(\d+)\s+([\d.]+):\s+\S+\s+(.*?)\s+\((.*)\)\s*$")
     for line in script_text.splitlines():
         found = pattern.match(line)
-        if found and int(found.group(1)) == tid:
-            symbol = re.sub(r"\+0x[0-9a-f]+$", "", found.group(3))
-            samples.append((float(found.group(2)), found.group(4), symbol))
+        if found:
+            symbol = re.sub(r"\+0x[0-9a-f]+$", "", found.group(4))
+            samples.append((found.group(1), int(found.group(2)), float(found.group(3)),
+                            found.group(5), symbol))
     return samples
 
 
@@ -118,15 +122,20 @@ def main():
     program = Program(args.program, "invoke-web-profile", args.artifacts)
     try:
         web = wait_for_web_process(program)
+        # Once the page is in, the process has its threads; perf follows
+        # only the threads there are when it starts. The engine's warm-up
+        # phases are still to come.
+        wait_until(lambda: True if server.requested("/own_post.js") else None, 30,
+                   "the page to load")
         perf = subprocess.Popen(["perf", "record", "-q", "-e", "cpu-clock", "-F", str(FREQUENCY),
-                                 "-k", "CLOCK_MONOTONIC", "-t", str(web), "-o", data],
+                                 "-k", "CLOCK_MONOTONIC", "-p", str(web), "-o", data],
                                 stdout=subprocess.DEVNULL)
         try:
             names = server.report("result", REPORT_TIMEOUT)
         finally:
             perf.send_signal(subprocess.signal.SIGINT)
             perf.wait(timeout=60)
-        script = subprocess.run(["perf", "script", "-i", data, "-F", "tid,time,ip,sym,dso"],
+        script = subprocess.run(["perf", "script", "-i", data, "-F", "comm,tid,time,ip,sym,dso"],
                                 check=True, capture_output=True, text=True).stdout
     finally:
         program.stop()
@@ -135,9 +144,13 @@ def main():
 
     by_place = collections.defaultdict(collections.Counter)
     by_function = collections.defaultdict(collections.Counter)
-    for moment, dso, symbol in main_thread_samples(script, web):
+    by_thread = collections.defaultdict(collections.Counter)
+    for thread, tid, moment, dso, symbol in process_samples(script):
         label = clock.label_at(moment)
         if label is None:
+            continue
+        by_thread[label]["main thread" if tid == web else thread] += 1
+        if tid != web:
             continue
         by_place[label][place_of(dso)] += 1
         if "libjavascriptcoregtk" in dso and not symbol.startswith(("[unknown]", "0x")):
@@ -156,6 +169,16 @@ def main():
         print(f"  {name:24}{total:8.1f}{cells}")
     for short, long, _ in PLACES:
         print(f"    {short}: {long}")
+
+    threads = collections.Counter()
+    for name in names:
+        threads.update(by_thread[name])
+    shown = [thread for thread, _ in threads.most_common(5)]
+    print("the web process's threads, µs per call")
+    print(f"  {'':24}" + "".join(f"{thread[:15]:>16}" for thread in shown))
+    for name in names:
+        print(f"  {name:24}" + "".join(f"{per_call(name, by_thread[name][t]):16.1f}"
+                                       for t in shown))
 
     first, last = names[0], names[-1]
     print(f"the runtime's functions, µs per call, {last} against {first}:")
