@@ -22,7 +22,8 @@ REPORT_TIMEOUT = 900
 def main():
     parser = argument_parser("/tmp/pavo-invoke-parts")
     parser.add_argument("--runs", type=int, default=4, help="program starts")
-    parser.add_argument("--rounds", type=int, default=4, help="A B … B A rounds per start")
+    parser.add_argument("--rounds", type=int, default=6,
+                        help="A B … B A rounds; as many as there are variants")
     parser.add_argument("--calls", type=int, default=1500, help="calls per phase")
     parser.add_argument("--outstanding", type=int, default=100)
     args = parser.parse_args()

@@ -105,7 +105,8 @@ def wait_for_web_process(program, timeout=30):
 
 def main():
     parser = argument_parser("/tmp/pavo-invoke-web-profile")
-    parser.add_argument("--rounds", type=int, default=4, help="A B … B A rounds")
+    parser.add_argument("--rounds", type=int, default=6,
+                        help="A B … B A rounds; as many as there are variants")
     parser.add_argument("--calls", type=int, default=3000, help="calls per phase")
     parser.add_argument("--functions", type=int, default=15,
                         help="how many of the runtime's functions to list")

@@ -11,7 +11,7 @@
   // id of another caller's pending answer. The random source fills a batch
   // at a time: a call into it per id cost as much as the rest of an
   // invocation's page-side work.
-  const idSource = new Uint32Array(64)
+  const idSource = new Uint32Array(1024)
   let idsLeft = 0
   function randomId() {
     if (idsLeft === 0) {
@@ -93,16 +93,23 @@
     }, 50)
   }
 
+  // The pair of one invocation, registered as two once callbacks would be
+  // but without a wrapper around each: every entry first removes itself,
+  // then settles the promise and removes the other.
   define('invoke', function invoke(cmd, payload = {}, options) {
     return new Promise(function (resolve, reject) {
-      const callback = internals.transformCallback(function (result) {
+      const callback = randomId()
+      const error = randomId()
+      callbacks.set(callback, function (result) {
+        callbacks.delete(callback)
         resolve(result)
-        internals.unregisterCallback(error)
-      }, true)
-      const error = internals.transformCallback(function (failure) {
+        callbacks.delete(error)
+      })
+      callbacks.set(error, function (failure) {
+        callbacks.delete(error)
         reject(failure)
-        internals.unregisterCallback(callback)
-      }, true)
+        callbacks.delete(callback)
+      })
       dispatchWhenReady({ cmd, callback, error, payload, options })
     })
   })

@@ -29,7 +29,9 @@
 
   // The body of an answer, read by its type.
   function readBody(response) {
-    const contentType = (response.headers.get('Content-Type') || '').split(',')[0]
+    const header = response.headers.get('Content-Type') || ''
+    const comma = header.indexOf(',')
+    const contentType = comma < 0 ? header : header.slice(0, comma)
     if (contentType === 'application/json') {
       return response.json()
     }
