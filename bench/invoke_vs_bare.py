@@ -15,7 +15,9 @@ bare views are printed. So is the CPU time each call costs the program's
 own process (the UI process, where the scheme handler runs) and the
 engine's web process, read from /proc at marks the page sets around each
 phase: a figure that depends far less than rates on how busy the machine
-is.
+is. Also printed: the program's invocations against its page's own POSTs,
+both measured in each start: the bridge's page-side share, which the
+spread between one start of the engine and the next does not reach.
 
 A benchmark, not a test: it asserts nothing. Needs an X display
 (`make bench` provides one).
@@ -33,7 +35,9 @@ def main():
     parser = argument_parser("/tmp/pavo-invoke-bench")
     parser.add_argument("--bare", required=True)
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--in-flight", type=int, default=3000)
+    # Phases of over a second each: halves of 1500 calls, a third of a
+    # second, left the program's in-flight figure a fifth apart between runs.
+    parser.add_argument("--in-flight", type=int, default=12000)
     parser.add_argument("--outstanding", type=int, default=100)
     parser.add_argument("--one-at-a-time", type=int, default=1000)
     args = parser.parse_args()
@@ -86,6 +90,14 @@ def main():
                        ("one_at_a_time", "one at a time (/s)")):
         ours, bare = median("program", "bare_post_" + key), median("bare", key)
         print(f"  {label:26}{ours:12.0f}{bare:12.0f}{ours / bare:8.3f}")
+    # Both from one start: free of how much one start of the engine differs
+    # from the next.
+    print("invoke against the page's own POSTs in the same start of the program "
+          "(median of the runs' ratios):")
+    for key, label in (("in_flight", f"{args.outstanding} in flight"),
+                       ("one_at_a_time", "one at a time")):
+        ratio = statistics.median(r[key] / r["bare_post_" + key] for r in rounds["program"])
+        print(f"  {label:26}{ratio:8.3f}")
     print("one call's steps (µs, medians of the runs' means)")
     for step in ("before_request", "round_trip", "answer"):
         ours, bare = median("program", "steps_us", step), median("bare", "steps_us", step)
