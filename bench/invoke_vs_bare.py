@@ -42,7 +42,7 @@ def main():
     parser.add_argument("--one-at-a-time", type=int, default=1000)
     args = parser.parse_args()
     values = {"RUNS": 1, "IN_FLIGHT": args.in_flight, "OUTSTANDING": args.outstanding,
-              "ONE_AT_A_TIME": args.one_at_a_time}
+              "ONE_AT_A_TIME": args.one_at_a_time, "FIRST": "invoke"}
     # The page's marks go to the side that is running.
     running = {"marks": None}
     server = PageServer(args.port,
@@ -56,6 +56,9 @@ def main():
     try:
         for run in range(args.runs):
             order = list(sides)[run % len(sides):] + list(sides)[:run % len(sides)]
+            # The page is rendered at each start: which of the program's two
+            # kinds of call goes first alternates between its starts.
+            values["FIRST"] = "invoke" if run % 2 == 0 else "post"
             for side in order:
                 server.reset()
                 command = sides[side]
