@@ -5,6 +5,8 @@ sets around each phase."""
 
 import argparse
 import os
+import shutil
+import subprocess
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
@@ -24,6 +26,18 @@ def argument_parser(artifacts):
     parser.add_argument("--port", type=int, required=True)
     parser.add_argument("--artifacts", default=artifacts)
     return parser
+
+
+def require_perf(tool):
+    """Ends `tool` with a message when Debian's linux-perf is missing."""
+    if not shutil.which("perf"):
+        raise SystemExit(f"{tool}: needs perf (Debian's linux-perf)")
+
+
+def perf_script(data, fields):
+    """The samples in the perf.data file `data`, one line each with `fields`."""
+    return subprocess.run(["perf", "script", "-i", data, "-F", fields],
+                          check=True, capture_output=True, text=True).stdout
 
 
 def cpu_seconds(pid):

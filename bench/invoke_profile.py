@@ -21,7 +21,8 @@ import subprocess
 import tempfile
 import time
 
-from invoke_bench_support import PageServer, Program, argument_parser, page_renderer
+from invoke_bench_support import (PageServer, Program, argument_parser, page_renderer,
+                                  perf_script, require_perf)
 
 # The first matching rule names a sample; frames are matched from the leaf up.
 CATEGORIES = (
@@ -73,8 +74,7 @@ def main():
     parser.add_argument("--rest-frames", type=int, default=12,
                         help="how many of the rest's frames to list")
     args = parser.parse_args()
-    if not shutil.which("perf"):
-        raise SystemExit("invoke_profile: needs perf (Debian's linux-perf)")
+    require_perf("invoke_profile")
 
     # Enough calls in flight that sampling ends well before the page does.
     values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
@@ -91,8 +91,7 @@ def main():
         subprocess.run(["perf", "record", "-q", "-F", "2000", "--call-graph", "dwarf,16384",
                         "-t", str(program.pid), "-o", data, "--", "sleep", str(args.seconds)],
                        check=True, stdout=subprocess.DEVNULL)
-        script = subprocess.run(["perf", "script", "-i", data, "-F", "comm,tid,ip,sym,dso"],
-                                check=True, capture_output=True, text=True).stdout
+        script = perf_script(data, "comm,tid,ip,sym,dso")
     finally:
         program.stop()
         server.stop()

@@ -30,7 +30,7 @@ import threading
 import time
 
 from invoke_bench_support import (PageServer, Program, argument_parser, engine_processes,
-                                  page_renderer, wait_until)
+                                  page_renderer, perf_script, require_perf, wait_until)
 
 REPORT_TIMEOUT = 900
 FREQUENCY = 2000
@@ -111,8 +111,7 @@ def main():
     parser.add_argument("--functions", type=int, default=15,
                         help="how many of the runtime's functions to list")
     args = parser.parse_args()
-    if not shutil.which("perf"):
-        raise SystemExit("invoke_web_profile: needs perf (Debian's linux-perf)")
+    require_perf("invoke_web_profile")
 
     values = {"ROUNDS": args.rounds, "CALLS": args.calls, "OUTSTANDING": 100}
     clock = PhaseClock()
@@ -136,8 +135,7 @@ def main():
         finally:
             perf.send_signal(subprocess.signal.SIGINT)
             perf.wait(timeout=60)
-        script = subprocess.run(["perf", "script", "-i", data, "-F", "comm,tid,time,ip,sym,dso"],
-                                check=True, capture_output=True, text=True).stdout
+        script = perf_script(data, "comm,tid,time,ip,sym,dso")
     finally:
         program.stop()
         server.stop()
