@@ -82,6 +82,33 @@ describe('over the invoke endpoint', () => {
       body: '{"inner":{"converted":true}}'
     },
     {
+      name: 'texts, numbers, booleans and nulls as JSON writes them',
+      payload: `({ s: 'a"b', n: NaN, b: false, z: null, u: undefined, 2: -0, f() {} })`,
+      contentType: 'application/json',
+      body: '{"2":0,"s":"a\\"b","n":null,"b":false,"z":null}'
+    },
+    {
+      name: 'each value is read once, before and beside values the bridge converts',
+      payload: `(() => {
+        let reads = 0
+        return { get first() { return ++reads }, m: new Map([['x', 1]]), get last() { return ++reads } }
+      })()`,
+      contentType: 'application/json',
+      body: '{"first":1,"m":{"x":1},"last":2}'
+    },
+    {
+      name: 'an own "__proto__" key stays a key',
+      payload: `JSON.parse('{"__proto__":5,"t":"x"}')`,
+      contentType: 'application/json',
+      body: '{"__proto__":5,"t":"x"}'
+    },
+    {
+      name: 'a payload with toJSON is converted after it',
+      payload: `({ toJSON: () => new Map([['k', new Uint8Array([1])]]) })`,
+      contentType: 'application/json',
+      body: '{"k":[1]}'
+    },
+    {
       name: 'an ArrayBuffer is sent as bytes',
       payload: 'new Uint8Array([0, 255, 7]).buffer',
       contentType: 'application/octet-stream',
