@@ -77,7 +77,8 @@ def main():
     require_perf("invoke_profile")
 
     # Enough calls in flight that sampling ends well before the page does.
-    values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000}
+    values = {"RUNS": 1, "IN_FLIGHT": 1_000_000, "OUTSTANDING": 100, "ONE_AT_A_TIME": 1000,
+              "FIRST": "invoke"}
     # The page marks its phases; this profile reads perf, not the marks.
     server = PageServer(args.port, page_renderer(args.pages, "index.html", values, lambda: None))
     server.start()

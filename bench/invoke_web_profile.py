@@ -24,6 +24,7 @@ import collections
 import os
 import re
 import shutil
+import signal
 import subprocess
 import tempfile
 import threading
@@ -56,7 +57,8 @@ class PhaseClock:
 
     def __init__(self):
         self.lock = threading.Lock()
-        self.phases = []  # (start, end, label)
+        self.phases = []  # (start, end, label), in the order the page ran them
+        self.starts = []  # each phase's start, for bisect
         self.calls = collections.Counter()
         self.open = {}
 
@@ -67,12 +69,13 @@ class PhaseClock:
             if edge == "start":
                 self.open[label] = now
                 return
-            self.phases.append((self.open.pop(label), now, label))
+            start = self.open.pop(label)
+            self.phases.append((start, now, label))
+            self.starts.append(start)
             self.calls[label] += int(calls)
 
     def label_at(self, moment):
-        starts = [phase[0] for phase in self.phases]
-        index = bisect.bisect_right(starts, moment) - 1
+        index = bisect.bisect_right(self.starts, moment) - 1
         if index >= 0 and moment <= self.phases[index][1]:
             return self.phases[index][2]
         return None
@@ -93,16 +96,6 @@ def process_samples(script_text):
     return samples
 
 
-def wait_for_web_process(program, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        found = engine_processes(program.pid)
-        if found:
-            return found[0]
-        time.sleep(0.05)
-    raise SystemExit("invoke_web_profile: no web process appeared:\n" + program.output())
-
-
 def main():
     parser = argument_parser("/tmp/pavo-invoke-web-profile")
     parser.add_argument("--rounds", type=int, default=6,
@@ -121,7 +114,8 @@ def main():
     data = os.path.join(work, "perf.data")
     program = Program(args.program, "invoke-web-profile", args.artifacts)
     try:
-        web = wait_for_web_process(program)
+        web = wait_until(lambda: next(iter(engine_processes(program.pid)), None), 30,
+                         "the program's web process")
         # Once the page is in, the process has its threads; perf follows
         # only the threads there are when it starts. The engine's warm-up
         # phases are still to come.
@@ -133,7 +127,7 @@ def main():
         try:
             names = server.report("result", REPORT_TIMEOUT)
         finally:
-            perf.send_signal(subprocess.signal.SIGINT)
+            perf.send_signal(signal.SIGINT)
             perf.wait(timeout=60)
         script = perf_script(data, "comm,tid,time,ip,sym,dso")
     finally:

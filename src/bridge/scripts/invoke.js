@@ -16,15 +16,18 @@
   // command, and its URL is the same text every time.
   let lastCommand = null
   let lastEndpoint = ''
+  // Only a text is kept: another value may convert differently next time.
   function endpointOf(cmd) {
-    if (typeof cmd !== 'string') {
-      return window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    const text = typeof cmd === 'string'
+    if (text && cmd === lastCommand) {
+      return lastEndpoint
     }
-    if (cmd !== lastCommand) {
-      lastEndpoint = window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    const endpoint = window.__SHELL_INTERNALS__.convertFileSrc(cmd, 'ipc')
+    if (text) {
       lastCommand = cmd
+      lastEndpoint = endpoint
     }
-    return lastEndpoint
+    return endpoint
   }
 
   // The body of an answer, read by its type.
