@@ -58,6 +58,11 @@ class DebianPackageTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         try:
             self.assertTrue(installed())
+            # The web processes' sandbox tools come with the package.
+            depends = subprocess.run(["dpkg-query", "-W", "-f=${Depends}", PACKAGE],
+                                     capture_output=True, text=True, check=True).stdout
+            for tool in ("bubblewrap", "xdg-dbus-proxy"):
+                self.assertIn(tool, [entry.split()[0] for entry in depends.split(", ")])
             files = subprocess.run(["dpkg-query", "-L", PACKAGE], capture_output=True, text=True,
                                    check=True).stdout.split()
             owned_files = [path for path in files if os.path.isfile(path)]

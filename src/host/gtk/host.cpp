@@ -5,6 +5,7 @@
 
 #include "context/app_context.h"
 #include "host/gtk/known_folders.h"
+#include "host/gtk/permission_prompt.h"
 #include "support/fatal.h"
 
 namespace pavo {
@@ -39,7 +40,9 @@ void GtkHost::UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> en
   if (!web_contexts_) {
     web_contexts_ = std::make_unique<WebContextRegistry>(
         webview_environment_->context->config.identifier,
+        webview_environment_->context->config.name,
         std::vector<std::string>{kLocalAssetScheme, kInvokeScheme});
+    sandbox_ = std::make_unique<WebProcessSandbox>(webview_environment_->context->config.name);
   }
 }
 
@@ -52,9 +55,11 @@ Result<void> GtkHost::OpenWindow(const WindowSettings& settings, const RgbaImage
       settings, icon, desktop_theme_,
       [this](const WindowEvent& event) { return OnWindowEvent(event); });
   if (webview_environment_) {
-    // On an error the window goes with `hosted`.
+    // On an error the window goes with `hosted`, after the notice.
+    PAVO_RETURN_IF_ERROR(sandbox_->Require(hosted.window->native()));
     PAVO_ASSIGN_OR_RETURN(hosted.webview, GtkWebview::Create(*hosted.window, settings,
                                                              webview_environment_, *web_contexts_));
+    ConnectPermissionPrompt(hosted.webview->view(), webview_environment_->context->config.name);
   }
   windows_.emplace(settings.label, std::move(hosted));
   return {};

@@ -8,6 +8,7 @@
 
 #include "host/gtk/theme.h"
 #include "host/gtk/web_context_registry.h"
+#include "host/gtk/web_process_sandbox.h"
 #include "host/gtk/webview.h"
 #include "host/gtk/window.h"
 #include "host/gtk/window_control.h"
@@ -49,6 +50,7 @@ class GtkHost : public Host {
   HostDelegate* delegate_ = nullptr;
   std::shared_ptr<const WebviewEnvironment> webview_environment_;
   std::unique_ptr<WebContextRegistry> web_contexts_;
+  std::unique_ptr<WebProcessSandbox> sandbox_;
   std::map<std::string, HostedWindow> windows_;
   std::shared_ptr<GtkWindowControl> window_control_ = std::make_shared<GtkWindowControl>(*this);
 };

@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include "host/gtk/downloads.h"
+#include "host/gtk/permission_prompt.h"
 #include "host/gtk/scheme_bridge.h"
+#include "host/gtk/web_process_sandbox.h"
 
 namespace pavo::gtk {
 namespace {
@@ -26,8 +29,11 @@ ProfileFolders ResolveProfileFolders(const std::optional<std::string>& data_dire
   return {Join(g_get_user_data_dir(), identifier), Join(g_get_user_cache_dir(), identifier)};
 }
 
-WebContextRegistry::WebContextRegistry(std::string identifier, std::vector<std::string> schemes)
-    : identifier_(std::move(identifier)), schemes_(std::move(schemes)) {}
+WebContextRegistry::WebContextRegistry(std::string identifier, std::string app_name,
+                                       std::vector<std::string> schemes)
+    : identifier_(std::move(identifier)),
+      app_name_(std::move(app_name)),
+      schemes_(std::move(schemes)) {}
 
 WebContextRegistry::~WebContextRegistry() = default;
 
@@ -66,6 +72,7 @@ void WebContextRegistry::Release(const std::string& webview_label) {
 GObjectPtr<WebKitWebContext> WebContextRegistry::MakeContext(const WindowSettings& settings,
                                                              bool automation) {
   GObjectPtr<WebKitWebsiteDataManager> data;
+  std::string site_permissions;  // none kept for the in-memory profile
   if (settings.incognito) {
     data.reset(webkit_website_data_manager_new_ephemeral());
   } else {
@@ -75,14 +82,19 @@ GObjectPtr<WebKitWebContext> WebContextRegistry::MakeContext(const WindowSetting
                                                nullptr));
     // The engine keeps cookies in memory unless told where to store them.
     std::string cookies = Join(folders.data, "cookies.sqlite");
+    site_permissions = Join(folders.data, "site-permissions.json");
     webkit_cookie_manager_set_persistent_storage(
         webkit_website_data_manager_get_cookie_manager(data.get()), cookies.c_str(),
         WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   }
   GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
+  // Before anything can start a web process of this context.
+  ConfineWebProcesses(context.get());
   webkit_web_context_set_automation_allowed(context.get(), automation);
   RegisterSchemes(context.get(), schemes_);
+  DownloadSaver::Attach(context.get(), app_name_);
+  AttachSitePermissions(context.get(), std::move(site_permissions));
   return context;
 }
 

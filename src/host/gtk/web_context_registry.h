@@ -33,7 +33,9 @@ ProfileFolders ResolveProfileFolders(const std::optional<std::string>& data_dire
 
 class WebContextRegistry {
  public:
-  WebContextRegistry(std::string identifier, std::vector<std::string> schemes);
+  // `app_name` speaks to the user in the contexts' notices (downloads).
+  WebContextRegistry(std::string identifier, std::string app_name,
+                     std::vector<std::string> schemes);
   ~WebContextRegistry();
   WebContextRegistry(const WebContextRegistry&) = delete;
   WebContextRegistry& operator=(const WebContextRegistry&) = delete;
@@ -55,6 +57,7 @@ class WebContextRegistry {
   GObjectPtr<WebKitWebContext> MakeContext(const WindowSettings& settings, bool automation);
 
   const std::string identifier_;
+  const std::string app_name_;
   const std::vector<std::string> schemes_;
   std::mutex mutex_;
   // By data folder; the in-memory profile under an empty key.

@@ -14,6 +14,19 @@ GtkWidget* OnCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
   return nullptr;
 }
 
+// A link followed with the middle button, Ctrl or Shift asks for a new
+// window elsewhere; like every new-window request it opens nothing, and the
+// page stays.
+bool IsNewWindowClick(WebKitNavigationAction* action) {
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_LINK_CLICKED) {
+    return false;
+  }
+  constexpr guint kMiddleButton = 2;
+  return webkit_navigation_action_get_mouse_button(action) == kMiddleButton ||
+         (webkit_navigation_action_get_modifiers(action) & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) !=
+             0;
+}
+
 gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                         WebKitPolicyDecisionType type, gpointer data) {
   switch (type) {
@@ -28,7 +41,7 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
       WebKitURIRequest* request = action ? webkit_navigation_action_get_request(action) : nullptr;
       const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
       const auto& allow = *static_cast<const NavigationCheck*>(data);
-      if (uri && allow(uri)) {
+      if (uri && !IsNewWindowClick(action) && allow(uri)) {
         webkit_policy_decision_use(decision);
       } else {
         webkit_policy_decision_ignore(decision);
@@ -42,7 +55,8 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
 }
 
 gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  // Clipboard reading included: nothing is granted to pages.
+  // Whatever no handler before this one answered (the host's prompt, see
+  // permission_prompt.h) is refused, clipboard reading included.
   webkit_permission_request_deny(request);
   return TRUE;
 }
@@ -102,8 +116,11 @@ GObjectPtr<WebKitSettings> MakeWebviewSettings(const WindowSettings& settings) {
       // Only the page's own scripts go: the bridge's user scripts and
       // evaluated answers still run, as they must for the bridge to work.
       "enable-javascript-markup", settings.javascript_disabled ? FALSE : TRUE,
-      "media-playback-requires-user-gesture", FALSE, "enable-back-forward-navigation-gestures",
-      FALSE, "javascript-can-access-clipboard", FALSE, nullptr)));
+      "media-playback-requires-user-gesture", FALSE,
+      // getUserMedia, as pages have it on Windows; each use is asked of
+      // the user (permission_prompt.h).
+      "enable-media-stream", TRUE, "enable-back-forward-navigation-gestures", FALSE,
+      "javascript-can-access-clipboard", FALSE, nullptr)));
   if (settings.user_agent)
     webkit_settings_set_user_agent(engine.get(), settings.user_agent->c_str());
   return engine;
@@ -124,7 +141,7 @@ void ApplyWebviewPolicies(WebKitWebView* view, const WindowSettings& settings,
         std::unique_ptr<NavigationCheck>(static_cast<NavigationCheck*>(data));
       },
       GConnectFlags{});
-  g_signal_connect(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
+  g_signal_connect_after(view, "permission-request", G_CALLBACK(OnPermissionRequest), nullptr);
   g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), nullptr);
   // The engine binds no zoom keys of its own, so with zoom hot keys off
   // there is nothing to block; with them on the host provides them.

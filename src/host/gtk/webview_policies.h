@@ -23,7 +23,8 @@ GObjectPtr<WebKitSettings> MakeWebviewSettings(const WindowSettings& settings);
 GObjectPtr<WebKitWebsitePolicies> MakeWebsitePolicies();
 
 // Connects the policy handlers to a new web view: new-window requests open
-// nothing (window.open returns null), permission requests are denied, every
+// nothing (window.open returns null; a link followed with the middle button,
+// Ctrl or Shift counts as one), permission requests nothing else answered are denied, every
 // navigation asks `allow_navigation`, the context menu has no Inspect entry,
 // and the zoom keys work only when the settings enable them.
 void ApplyWebviewPolicies(WebKitWebView* view, const WindowSettings& settings,
