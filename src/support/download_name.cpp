@@ -44,10 +44,9 @@ std::string SafeDownloadName(std::string_view suggested) {
   for (std::size_t pos = 0; pos < valid.size();) {
     const Utf8Unit unit = DecodeUtf8Unit(valid, pos);
     const char32_t c = unit.code_point;
-    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) ||
-                         c == 0x202E || c == 0x202D || c == 0x2066 || c == 0x2067 ||
-                         c == 0x2068 || c == 0x2069 || c == 0x202A || c == 0x202B ||
-                         c == 0x202C;
+    const bool control = c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || c == 0x202E ||
+                         c == 0x202D || c == 0x2066 || c == 0x2067 || c == 0x2068 || c == 0x2069 ||
+                         c == 0x202A || c == 0x202B || c == 0x202C;
     if (control) {
       name += '_';
     } else {

@@ -12,12 +12,18 @@ process knows (loads finished, drag signals reaching the web view, the web
 view destroyed) and runs the checks of the local origin, whose placeholder
 page carries no script of ours.
 
-Every wait is bounded. Needs an X display (CTest runs under one).
+Every wait is bounded. Needs an X display (CTest runs under one), or a
+Wayland session without one (scripts/with-wayland): there no outside tool
+can read or drive another program's window, so the test module closes the
+window on a signal, and the checks that need the pixels or synthetic input
+(the screenshot, the file drag, the zoom keys) are left out; docs/testing.md
+lists them.
 """
 
 import json
 import os
 import secrets
+import signal
 import shutil
 import subprocess
 import tempfile
@@ -29,18 +35,26 @@ from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_
 
 ARGS = None
 WINDOWS = None
+WAYLAND = "WAYLAND_DISPLAY" in os.environ and "DISPLAY" not in os.environ
+# Observations that need X: pixels, or input synthesized from outside.
+X11_ONLY = {"screenshot_shows_placeholder", "file_drop_reaches_webview", "zoom_keys_reach_the_page"}
 
 
 def wait_for_window():
-    return WINDOWS.wait()
+    return None if WAYLAND else WINDOWS.wait()
 
 
-def window_exists():
+def window_exists(events):
+    if WAYLAND:
+        return "window-destroyed" not in events.lines()
     return WINDOWS.exists()
 
 
 def close_window_and_wait(program):
-    WINDOWS.close()
+    if WAYLAND:
+        os.kill(program.pid, signal.SIGUSR1)  # the test module closes it
+    else:
+        WINDOWS.close()
     return program.wait_for_exit()
 
 
@@ -135,10 +149,11 @@ class Scenario:
         self.server.set_command("show-local")
         local = json.loads(events.wait("local-result"))
         self.observed.update(local)
-        time.sleep(1)  # let the page paint
-        screenshot = os.path.join(ARGS.artifacts, "placeholder.png")
-        subprocess.run(["import", "-window", window, screenshot], check=True, timeout=60)
-        self.observed["screenshot_shows_placeholder"] = corner_is_dark(screenshot)
+        if not WAYLAND:
+            time.sleep(1)  # let the page paint
+            screenshot = os.path.join(ARGS.artifacts, "placeholder.png")
+            subprocess.run(["import", "-window", window, screenshot], check=True, timeout=60)
+            self.observed["screenshot_shows_placeholder"] = corner_is_dark(screenshot)
 
         self.observed["first_exit_status"] = close_window_and_wait(app)
         self.observed["profile_in_xdg_data_home"] = os.path.isdir(
@@ -154,18 +169,20 @@ class Scenario:
         dropped = os.path.join(self.home, "dropped file.txt")
         with open(dropped, "w", encoding="utf-8") as file:
             file.write("dragged in")
-        drag_file_onto(window, dropped)
+        if not WAYLAND:
+            drag_file_onto(window, dropped)
         self.server.set_command("measure-drag")
         self.observed["page_sees_no_file_drag"] = self.server.report("drag")
         self.observed["file_drop_reaches_webview"] = "drag-signal drag-drop" in events.lines()
 
         # The engine has no zoom keys, and the host adds none with zoom hot
         # keys off: the page gets the keys, and nothing zooms.
-        xdotool("windowfocus", "--sync", window)
-        xdotool("mousemove", "--window", window, "400", "300")
-        xdotool("key", "ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0")
-        xdotool("keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl")
-        time.sleep(0.5)
+        if not WAYLAND:
+            xdotool("windowfocus", "--sync", window)
+            xdotool("mousemove", "--window", window, "400", "300")
+            xdotool("key", "ctrl+plus", "ctrl+equal", "ctrl+minus", "ctrl+0")
+            xdotool("keydown", "ctrl", "click", "4", "click", "4", "keyup", "ctrl")
+            time.sleep(0.5)
         self.server.set_command("measure-zoom")
         zoom = self.server.report("zoom")
         self.observed["zoom_keys_reach_the_page"] = zoom["ctrlKeys"] >= 4 and zoom["ctrlWheels"] >= 2
@@ -174,7 +191,7 @@ class Scenario:
         self.server.set_command("close")
         events.wait("webview-destroyed")
         time.sleep(1)
-        self.observed["window_stays_after_window_close"] = window_exists()
+        self.observed["window_stays_after_window_close"] = window_exists(events)
         self.observed["process_stays_after_window_close"] = app.running()
         self.observed["second_exit_status"] = close_window_and_wait(app)
 
@@ -237,6 +254,8 @@ class BridgeEndToEnd(unittest.TestCase):
     def test_page_checks(self):
         observed = Scenario().run()
         for name, expected in expectations():
+            if WAYLAND and name in X11_ONLY:
+                continue
             with self.subTest(check=name):
                 self.assertIn(name, observed)
                 self.assertEqual(observed[name], expected)

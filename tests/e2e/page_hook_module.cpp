@@ -12,11 +12,21 @@
 //   PAVO_E2E_LOCAL_SCRIPT  body of an async function, run in every top-level
 //                          document of the "shell" scheme once it has
 //                          loaded; it returns a text, written as local-result
+//
+// Where no outside tool can reach a window (a Wayland session), signals
+// stand in for the window manager and the tools that read windows:
+//   SIGUSR1  closes every top-level window as its close button does
+//   SIGUSR2  writes "window <title>|<width>x<height>" (the inner size) for
+//            each top-level window, asks it to shrink to 1 x 1, and a
+//            moment later writes "window-shrunk <width>x<height>"
+// and "window-destroyed" is written when a window that held a web view goes.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -47,6 +57,47 @@ void OnLocalResult(GObject* view, GAsyncResult* result, gpointer) {
 
 void OnDestroy(GtkWidget*, gpointer) { WriteEvent("webview-destroyed"); }
 
+void OnWindowDestroyed(GtkWidget*, gpointer) { WriteEvent("window-destroyed"); }
+
+std::vector<GtkWindow*> ShownWindows() {
+  std::vector<GtkWindow*> windows;
+  GList* all = gtk_window_list_toplevels();
+  for (GList* item = all; item; item = item->next) {
+    auto* window = GTK_WINDOW(item->data);
+    if (gtk_widget_get_visible(GTK_WIDGET(window))) windows.push_back(window);
+  }
+  g_list_free(all);
+  return windows;
+}
+
+// The inner size: the allocation of the window's content (the web view).
+std::string InnerSize(GtkWindow* window) {
+  GtkWidget* child = gtk_bin_get_child(GTK_BIN(window));
+  if (!child) return "empty";
+  return std::to_string(gtk_widget_get_allocated_width(child)) + "x" +
+         std::to_string(gtk_widget_get_allocated_height(child));
+}
+
+gboolean OnCloseSignal(gpointer) {
+  for (GtkWindow* window : ShownWindows()) gtk_window_close(window);
+  return G_SOURCE_CONTINUE;
+}
+
+gboolean ReportShrunk(gpointer) {
+  for (GtkWindow* window : ShownWindows()) WriteEvent("window-shrunk " + InnerSize(window));
+  return G_SOURCE_REMOVE;
+}
+
+gboolean OnFactsSignal(gpointer) {
+  for (GtkWindow* window : ShownWindows()) {
+    const char* title = gtk_window_get_title(window);
+    WriteEvent(std::string("window ") + (title ? title : "") + "|" + InnerSize(window));
+    gtk_window_resize(window, 1, 1);
+  }
+  g_timeout_add(1000, ReportShrunk, nullptr);
+  return G_SOURCE_CONTINUE;
+}
+
 void OnTitle(GObject* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (title && *title) WriteEvent(std::string("page-title ") + title);
@@ -59,6 +110,9 @@ gboolean OnLoadChanged(GSignalInvocationHint*, guint count, const GValue* values
     g_object_set_data(G_OBJECT(view), "pavo-e2e-seen", GINT_TO_POINTER(1));
     g_signal_connect(view, "destroy", G_CALLBACK(OnDestroy), nullptr);
     g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), nullptr);
+    GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+    if (GTK_IS_WINDOW(top))
+      g_signal_connect(top, "destroy", G_CALLBACK(OnWindowDestroyed), nullptr);
   }
   if (static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1])) != WEBKIT_LOAD_FINISHED) {
     return TRUE;
@@ -91,4 +145,6 @@ extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
                                nullptr);
   }
   g_type_class_unref(view_class);
+  g_unix_signal_add(SIGUSR1, OnCloseSignal, nullptr);
+  g_unix_signal_add(SIGUSR2, OnFactsSignal, nullptr);
 }

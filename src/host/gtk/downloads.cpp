@@ -73,12 +73,10 @@ void DownloadSaver::OnStarted(WebKitWebContext*, WebKitDownload* download, gpoin
   transfer->saver = static_cast<DownloadSaver*>(self);
   Transfer* raw = transfer.get();
   // The first handler owns the record; all of them end with the download.
-  g_signal_connect_data(download, "decide-destination", G_CALLBACK(OnDecideDestination),
-                        transfer.release(),
-                        [](gpointer data, GClosure*) {
-                          std::unique_ptr<Transfer>(static_cast<Transfer*>(data));
-                        },
-                        GConnectFlags{});
+  g_signal_connect_data(
+      download, "decide-destination", G_CALLBACK(OnDecideDestination), transfer.release(),
+      [](gpointer data, GClosure*) { std::unique_ptr<Transfer>(static_cast<Transfer*>(data)); },
+      GConnectFlags{});
   g_signal_connect(download, "failed", G_CALLBACK(OnFailed), raw);
   g_signal_connect(download, "finished", G_CALLBACK(OnFinished), raw);
 }
@@ -125,7 +123,8 @@ void DownloadSaver::OnFailed(WebKitDownload* download, GError* error, gpointer d
   // Whatever arrived stays under the partial name only, and goes.
   g_unlink(transfer.partial_path.c_str());
   transfer.saver->Release(transfer);
-  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER)) return;
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER))
+    return;
   transfer.saver->Announce(download, "The download of “" + transfer.name + "” failed",
                            error && error->message ? error->message : "");
 }
@@ -144,8 +143,7 @@ void DownloadSaver::OnFinished(WebKitDownload* download, gpointer data) {
       if (saver.reserved_.count(transfer.final_path)) continue;
     }
     if (MoveWithoutReplacing(transfer.partial_path, transfer.final_path)) {
-      saver.Announce(download, "Saved “" + transfer.name + "”",
-                     "in " + transfer.folder);
+      saver.Announce(download, "Saved “" + transfer.name + "”", "in " + transfer.folder);
       return;
     }
     if (errno != EEXIST) break;

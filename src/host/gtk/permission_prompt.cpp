@@ -74,7 +74,8 @@ void Settle(Question& question, bool allow, bool remember) {
     auto saved = question.store->Remember(question.origin, kind,
                                           allow ? SiteAnswer::kAllow : SiteAnswer::kBlock);
     // The answer holds for this request either way; only memory is lost.
-    if (!saved) std::fprintf(stderr, "permission answer not remembered: %s\n", saved.error().c_str());
+    if (!saved)
+      std::fprintf(stderr, "permission answer not remembered: %s\n", saved.error().c_str());
   }
 }
 
@@ -102,10 +103,9 @@ void Ask(WebKitWebView* view, WebKitPermissionRequest* request, SitePermissionSt
          std::string origin, Wanted wanted, const std::string& app_name) {
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   GtkWindow* parent = GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr;
-  GtkWidget* dialog =
-      gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION,
-                             GTK_BUTTONS_NONE, "Allow %s to %s?", origin.c_str(),
-                             wanted.what.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      parent, GTK_DIALOG_DESTROY_WITH_PARENT, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+      "Allow %s to %s?", origin.c_str(), wanted.what.c_str());
   gtk_message_dialog_format_secondary_text(
       GTK_MESSAGE_DIALOG(dialog), "%s",
       wanted.remembered ? (app_name + " remembers your answer for this site.").c_str()
@@ -141,9 +141,8 @@ gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
   }
   if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
     // Device names follow an allowed microphone or camera, unasked.
-    const bool allowed =
-        store->Find(*origin, SitePermission::kMicrophone) == SiteAnswer::kAllow ||
-        store->Find(*origin, SitePermission::kCamera) == SiteAnswer::kAllow;
+    const bool allowed = store->Find(*origin, SitePermission::kMicrophone) == SiteAnswer::kAllow ||
+                         store->Find(*origin, SitePermission::kCamera) == SiteAnswer::kAllow;
     allowed ? webkit_permission_request_allow(request) : webkit_permission_request_deny(request);
     return TRUE;
   }
@@ -185,8 +184,10 @@ GList* SecurityOrigins(const std::vector<std::string>& origins) {
 void OnInitializeNotifications(WebKitWebContext* context, gpointer) {
   auto* store = static_cast<SitePermissionStore*>(g_object_get_data(G_OBJECT(context), kStoreKey));
   if (!store) return;
-  GList* allowed = SecurityOrigins(store->Origins(SitePermission::kNotifications, SiteAnswer::kAllow));
-  GList* blocked = SecurityOrigins(store->Origins(SitePermission::kNotifications, SiteAnswer::kBlock));
+  GList* allowed =
+      SecurityOrigins(store->Origins(SitePermission::kNotifications, SiteAnswer::kAllow));
+  GList* blocked =
+      SecurityOrigins(store->Origins(SitePermission::kNotifications, SiteAnswer::kBlock));
   webkit_web_context_initialize_notification_permissions(context, allowed, blocked);
   g_list_free_full(allowed, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
   g_list_free_full(blocked, reinterpret_cast<GDestroyNotify>(webkit_security_origin_unref));
@@ -209,7 +210,9 @@ void ConnectPermissionPrompt(WebKitWebView* view, std::string app_name) {
   g_signal_connect_data(
       view, "permission-request", G_CALLBACK(OnPermissionRequest),
       std::make_unique<std::string>(std::move(app_name)).release(),
-      [](gpointer data, GClosure*) { std::unique_ptr<std::string>(static_cast<std::string*>(data)); },
+      [](gpointer data, GClosure*) {
+        std::unique_ptr<std::string>(static_cast<std::string*>(data));
+      },
       GConnectFlags{});
 }
 

@@ -11,10 +11,21 @@ namespace {
 
 // The namespaces the engine unshares for a web process; user namespaces
 // too where the tool is not privileged.
-constexpr const char* kProbeArguments[] = {
-    "--ro-bind", "/",  "/", "--proc", "/proc", "--dev", "/dev", "--unshare-pid",
-    "--unshare-ipc", "--unshare-uts", "--unshare-user-try", "--unshare-cgroup-try",
-    "--die-with-parent", "--", "/bin/true"};
+constexpr const char* kProbeArguments[] = {"--ro-bind",
+                                           "/",
+                                           "/",
+                                           "--proc",
+                                           "/proc",
+                                           "--dev",
+                                           "/dev",
+                                           "--unshare-pid",
+                                           "--unshare-ipc",
+                                           "--unshare-uts",
+                                           "--unshare-user-try",
+                                           "--unshare-cgroup-try",
+                                           "--die-with-parent",
+                                           "--",
+                                           "/bin/true"};
 // Enough of the tool's own words to name the cause.
 constexpr std::size_t kMaxCauseLength = 400;
 

@@ -71,6 +71,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
   g_signal_connect(window_, "notify::scale-factor", G_CALLBACK(OnScaleChanged), this);
+  g_signal_connect_after(window_, "add", G_CALLBACK(OnContentAdded), this);
 
   if (settings.visible) gtk_widget_show_all(GTK_WIDGET(window_));
 }
@@ -134,6 +135,17 @@ void GtkShellWindow::ApplySizeLimits() {
     hints |= GDK_HINT_MAX_SIZE;
   }
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, static_cast<GdkWindowHints>(hints));
+  // Under Wayland the hints bound the surface with its client-side title
+  // bar and shadow, which leaves the inner size short of the minimum; a
+  // size request on the content bounds the inner size on every backend.
+  if (GtkWidget* content = gtk_bin_get_child(GTK_BIN(window_))) {
+    gtk_widget_set_size_request(content, min_size_ ? min_size_->width : -1,
+                                min_size_ ? min_size_->height : -1);
+  }
+}
+
+void GtkShellWindow::OnContentAdded(GtkContainer*, GtkWidget*, gpointer self) {
+  static_cast<GtkShellWindow*>(self)->ApplySizeLimits();
 }
 
 void GtkShellWindow::SetTheme(std::optional<Theme> theme) {

@@ -65,6 +65,7 @@ class GtkShellWindow {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
   static void OnScaleChanged(GObject*, GParamSpec*, gpointer self);
+  static void OnContentAdded(GtkContainer*, GtkWidget*, gpointer self);
 
   WindowEvent Event(WindowEvent::Kind kind) const;
   // Shows `resolved`; true when it differs from the theme shown before.
