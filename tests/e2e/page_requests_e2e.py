@@ -150,6 +150,8 @@ class PageRequestsTest(unittest.TestCase):
     def ask_twice(self, kind, key, answer):
         first = self.launch("ask:" + kind, f"requests-{kind}-{answer}-1")
         try:
+            self.assertEqual(self.server.report("loaded", alive=self.alive(first))["state"],
+                             "prompt")
             self.ask(first)
             self.answer(self.question(), key)
             self.assertEqual(self.server.report("answer", alive=self.alive(first)), answer)
@@ -163,6 +165,9 @@ class PageRequestsTest(unittest.TestCase):
         second = self.launch("ask:" + kind, f"requests-{kind}-{answer}-2")
         try:
             loaded = self.server.report("loaded", alive=self.alive(second))
+            # navigator.permissions.query tells a remembered Allow; the
+            # engine shows a blocked kind to the page as "prompt".
+            self.assertEqual(loaded["state"], "granted" if answer == "granted" else "prompt")
             self.ask(second)
             self.assertEqual(self.server.report("answer", alive=self.alive(second)), answer)
             self.assertFalse(self.windows.exists(QUESTION_TITLE))

@@ -173,6 +173,30 @@ gboolean OnPermissionRequest(WebKitWebView* view, WebKitPermissionRequest* reque
   return TRUE;
 }
 
+// navigator.permissions.query, answered from the remembered answers for
+// the origin that asks (a frame's own); kinds the store does not keep are
+// left to the engine.
+gboolean OnQueryPermissionState(WebKitWebView* view, WebKitPermissionStateQuery* query, gpointer) {
+  const std::string_view name = webkit_permission_state_query_get_name(query);
+  std::optional<SitePermission> kind;
+  for (SitePermission candidate : {SitePermission::kNotifications, SitePermission::kGeolocation,
+                                   SitePermission::kMicrophone, SitePermission::kCamera}) {
+    if (SitePermissionName(candidate) == name) kind = candidate;
+  }
+  SitePermissionStore* store = StoreOf(view);
+  if (!kind || !store) return FALSE;
+  gchar* text =
+      webkit_security_origin_to_string(webkit_permission_state_query_get_security_origin(query));
+  const std::optional<std::string> origin = text ? SiteOriginOf(text) : std::nullopt;
+  g_free(text);
+  const auto answer = origin ? store->Find(*origin, *kind) : std::nullopt;
+  webkit_permission_state_query_finish(query, !answer ? WEBKIT_PERMISSION_STATE_PROMPT
+                                              : answer == SiteAnswer::kAllow
+                                                  ? WEBKIT_PERMISSION_STATE_GRANTED
+                                                  : WEBKIT_PERMISSION_STATE_DENIED);
+  return TRUE;
+}
+
 GList* SecurityOrigins(const std::vector<std::string>& origins) {
   GList* list = nullptr;
   for (const std::string& origin : origins) {
@@ -214,6 +238,7 @@ void ConnectPermissionPrompt(WebKitWebView* view, std::string app_name) {
         std::unique_ptr<std::string>(static_cast<std::string*>(data));
       },
       GConnectFlags{});
+  g_signal_connect(view, "query-permission-state", G_CALLBACK(OnQueryPermissionState), nullptr);
 }
 
 }  // namespace pavo::gtk

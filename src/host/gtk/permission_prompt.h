@@ -25,7 +25,8 @@ namespace pavo::gtk {
 void AttachSitePermissions(WebKitWebContext* context, std::string path);
 
 // Answers the permission requests of `view`, whose context has answers
-// attached; `app_name` speaks to the user.
+// attached, and the page's questions about their state
+// (navigator.permissions.query); `app_name` speaks to the user.
 void ConnectPermissionPrompt(WebKitWebView* view, std::string app_name);
 
 }  // namespace pavo::gtk

@@ -13,8 +13,9 @@ class SitePermissionStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = std::filesystem::temp_directory_path() /
-              ("pavo-site-permissions-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+              ("pavo-site-permissions-" +
+               std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder_);
     path_ = (folder_ / "profile" / "site-permissions.json").string();
   }
@@ -34,7 +35,8 @@ TEST_F(SitePermissionStoreTest, AnswersSurviveReopening) {
   EXPECT_EQ(store.Find("https://a.example", SitePermission::kCamera), std::nullopt);
   ASSERT_TRUE(store.Remember("https://a.example", SitePermission::kCamera, SiteAnswer::kAllow));
   ASSERT_TRUE(store.Remember("https://a.example", SitePermission::kMicrophone, SiteAnswer::kBlock));
-  ASSERT_TRUE(store.Remember("https://b.example", SitePermission::kNotifications, SiteAnswer::kAllow));
+  ASSERT_TRUE(
+      store.Remember("https://b.example", SitePermission::kNotifications, SiteAnswer::kAllow));
   // A later answer replaces the earlier one.
   ASSERT_TRUE(store.Remember("https://a.example", SitePermission::kCamera, SiteAnswer::kBlock));
 
@@ -54,11 +56,13 @@ TEST_F(SitePermissionStoreTest, DamagedOrForeignFilesReadAsEmpty) {
     std::string text;
   } kCases[] = {
       {"not JSON", "{\"version\": 1, \"origins\": {"},
-      {"another version", R"({"version": 2, "origins": {"https://a.example": {"camera": "allow"}}})"},
+      {"another version",
+       R"({"version": 2, "origins": {"https://a.example": {"camera": "allow"}}})"},
       {"origins not an object", R"({"version": 1, "origins": []})"},
       {"deeply nested", std::string(100000, '[') + std::string(100000, ']')},
-      {"too large", R"({"version": 1, "origins": {"https://a.example": {"camera": "allow"}}, "x": ")" +
-                        std::string(kMaxSitePermissionFileBytes, 'x') + "\"}"},
+      {"too large",
+       R"({"version": 1, "origins": {"https://a.example": {"camera": "allow"}}, "x": ")" +
+           std::string(kMaxSitePermissionFileBytes, 'x') + "\"}"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.why);
@@ -83,11 +87,11 @@ TEST_F(SitePermissionStoreTest, KeepsOnlyKnownKindsAndAnswers) {
 TEST_F(SitePermissionStoreTest, BoundsWhatIsRemembered) {
   auto store = SitePermissionStore::Open("");  // in memory: nothing is written
   for (std::size_t i = 0; i < kMaxRememberedOrigins; ++i) {
-    ASSERT_TRUE(store.Remember("https://" + std::to_string(i) + ".example",
-                               SitePermission::kCamera, SiteAnswer::kBlock));
+    ASSERT_TRUE(store.Remember("https://" + std::to_string(i) + ".example", SitePermission::kCamera,
+                               SiteAnswer::kBlock));
   }
-  EXPECT_FALSE(store.Remember("https://one-more.example", SitePermission::kCamera,
-                              SiteAnswer::kAllow));
+  EXPECT_FALSE(
+      store.Remember("https://one-more.example", SitePermission::kCamera, SiteAnswer::kAllow));
   // An origin already there still takes new answers.
   EXPECT_TRUE(store.Remember("https://0.example", SitePermission::kMicrophone, SiteAnswer::kAllow));
   EXPECT_FALSE(store.Remember("https://" + std::string(kMaxSiteOriginBytes, 'a'),
