@@ -37,13 +37,13 @@ std::string ScriptStringOf(std::string_view text) {
 
 std::string LocalPageHtml(std::string_view title, std::string_view body_html,
                           std::string_view script) {
-  std::string page =
-      "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + HtmlTextOf(title) +
-      "</title>"
-      "<style>body{font:16px system-ui,sans-serif;margin:15vh auto;max-width:32em;"
-      "padding:0 1em;color:#222;background:#fff}"
-      "@media (prefers-color-scheme:dark){body{color:#ddd;background:#222}}"
-      "button{font:inherit;padding:.4em 1.4em}</style></head><body>";
+  std::string page = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" +
+                     HtmlTextOf(title) +
+                     "</title>"
+                     "<style>body{font:16px system-ui,sans-serif;margin:15vh auto;max-width:32em;"
+                     "padding:0 1em;color:#222;background:#fff}"
+                     "@media (prefers-color-scheme:dark){body{color:#ddd;background:#222}}"
+                     "button{font:inherit;padding:.4em 1.4em}</style></head><body>";
   page.append(body_html);
   if (!script.empty()) page.append("<script>").append(script).append("</script>");
   page.append("</body></html>");

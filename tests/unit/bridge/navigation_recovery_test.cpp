@@ -71,8 +71,8 @@ Step Ask(std::chrono::seconds at, RetryReason reason, bool yes,
   return {Step::kAsk, at, NavigationError::kOther, reason, FailurePage::kNone, yes, next};
 }
 Step Start(std::chrono::seconds at, std::optional<std::chrono::seconds> next) {
-  return {Step::kStart, at, NavigationError::kOther, RetryReason::kScheduled, FailurePage::kNone,
-          false, next};
+  return {Step::kStart, at,  NavigationError::kOther, RetryReason::kScheduled, FailurePage::kNone,
+          false,        next};
 }
 Step Load(std::chrono::seconds at) { return {Step::kLoad, at}; }
 
@@ -123,9 +123,9 @@ TEST(ReconnectPolicy, TriesAgainOnAGrowingDelayAndAtOnceWhenTheWorldChanges) {
         Fail(3s, NavigationError::kCancelled, FailurePage::kNone, 5s)}},
       {"a document that loads ends the tries and starts the delays over",
        {Fail(0s, kRefused, kUnreachable, 2s), Ask(2s, kScheduled, true, std::nullopt),
-        Fail(2s, kRefused, kUnreachable, 6s), Ask(6s, kScheduled, true, std::nullopt),
-        Load(7s), Ask(100s, kScheduled, false, std::nullopt),
-        Ask(100s, kNetworkBack, false, std::nullopt), Fail(200s, kRefused, kUnreachable, 202s)}},
+        Fail(2s, kRefused, kUnreachable, 6s), Ask(6s, kScheduled, true, std::nullopt), Load(7s),
+        Ask(100s, kScheduled, false, std::nullopt), Ask(100s, kNetworkBack, false, std::nullopt),
+        Fail(200s, kRefused, kUnreachable, 202s)}},
       {"a certificate error is never tried again by itself",
        {Fail(0s, NavigationError::kCertificate, FailurePage::kNotPrivate, std::nullopt),
         Ask(100s, kScheduled, false, std::nullopt), Ask(100s, kNetworkBack, false, std::nullopt),
