@@ -37,8 +37,8 @@ class PageServer:
     """Serves the suite's pages on 127.0.0.1:<port> and collects the pages'
     reports (POST /report/<name> with a JSON body). GET /command answers the
     suite's current command; any other GET is asked of `render(path)`, which
-    returns (content type, bytes) or None for a 404. A page that reports
-    "failure" fails every wait for a report."""
+    returns (content type, bytes), (status, content type, bytes) or None for
+    a 404. A page that reports "failure" fails every wait for a report."""
 
     def __init__(self, port, render):
         self.port = port
@@ -112,6 +112,8 @@ class PageServer:
                 rendered = server.render(path)
                 if rendered is None:
                     self.answer(404, "text/plain", b"not found")
+                elif len(rendered) == 3:
+                    self.answer(*rendered)
                 else:
                     self.answer(200, *rendered)
 
