@@ -24,7 +24,7 @@ import time
 import unittest
 
 from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_suite_arguments,
-                        run_suite, visible_windows_of, wait_until, xdotool)
+                        run_suite, serve, visible_windows_of, wait_until, xdotool)
 
 ARGS = None
 
@@ -98,14 +98,7 @@ class TlsServer:
                     return  # the client refused the certificate
                 super().finish_request(request, client_address)
 
-        def bind():
-            try:
-                return Server(("127.0.0.1", self.port), Handler)
-            except OSError:
-                return None
-
-        self.httpd = wait_until(bind, 20, f"port {self.port} to be free")
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.httpd = serve(Server, self.port, Handler)
 
     def stop(self):
         if self.httpd:
