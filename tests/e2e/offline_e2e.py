@@ -6,11 +6,12 @@ The program (pavo-desktop-e2e) opens this suite's server, which is down at
 the start of one run (the product's "Cannot connect" page, then the page by
 itself once the server is up), goes away in the middle of another (the page
 reloads into no server, and comes back once the server does), answers with
-an HTTP 500 in a third (its page is shown as it was sent, with no try of its
-own), and in a fourth sends the window to a TLS server whose certificate is
-self-signed (the "not private" page: no try by itself, no way through, and
-its "Try again" button tries the same server again). Needs an X display
-(CTest runs under one), xdotool and openssl.
+an HTTP 500 in a third (its page is shown as it was sent, with no try of
+its own), in a fourth sends the window to a host name that does not
+resolve (the product's page again), and in a fifth to a TLS server whose
+certificate is self-signed (the "not private" page: no try by itself, no
+way through, and its "Try again" button tries the same server again).
+Needs an X display (CTest runs under one), xdotool and openssl.
 """
 
 import http.server
@@ -38,6 +39,8 @@ PAGE_TIMEOUT = 60
 BACK_TIMEOUT = 90
 # How long a try that should not happen is waited for.
 QUIET_SECONDS = 8
+# A name that never resolves (the reserved top-level domain).
+UNRESOLVABLE_URL = "http://pavo-offline-suite.invalid/"
 
 
 class TlsServer:
@@ -111,15 +114,17 @@ class Scenario:
         self.folder = tempfile.mkdtemp(prefix="pavo-offline-")
         self.tls = TlsServer(ARGS.port + 1, self.folder)
         self.mode = "page"
-        values = {"SERVER_ORIGIN": f"http://127.0.0.1:{ARGS.port}", "TLS_ORIGIN": self.tls.origin}
+        values = {"SERVER_ORIGIN": f"http://127.0.0.1:{ARGS.port}"}
+        elsewhere = {"tls": self.tls.origin + "/", "unresolvable": UNRESOLVABLE_URL}
 
         def render(path):
             if path != "/":
                 return None
             if self.mode == "server-error":
                 return (500, *page_file(ARGS.pages, "server_error.html", values))
-            if self.mode == "tls":
-                return page_file(ARGS.pages, "to_tls.html", values)
+            if self.mode in elsewhere:
+                return page_file(ARGS.pages, "elsewhere.html",
+                                 {"TARGET_URL": elsewhere[self.mode]})
             return page_file(ARGS.pages, "start.html", values)
 
         self.server = PageServer(ARGS.port, render)
@@ -204,6 +209,19 @@ class Scenario:
             program.stop()
             self.server.stop()
 
+    def unresolvable(self):
+        self.mode = "unresolvable"
+        self.server.start()
+        program, events = self.launch("unresolvable")
+        try:
+            self.windows.wait()
+            events.wait(f"page-title {UNREACHABLE_TITLE}", PAGE_TIMEOUT)
+            self.observed["unresolvable_page_shown"] = True
+            self.finish(program, "unresolvable")
+        finally:
+            program.stop()
+            self.server.stop()
+
     def certificate(self):
         self.mode = "tls"
         self.server.start()
@@ -240,6 +258,7 @@ class Scenario:
             self.offline_at_start()
             self.lost_mid_session()
             self.server_error()
+            self.unresolvable()
             self.certificate()
         finally:
             shutil.rmtree(self.folder, ignore_errors=True)
@@ -267,6 +286,10 @@ class WindowComesBackWithoutTheNetwork(unittest.TestCase):
         self.assertTrue(self.observed["mid_page_shown"])
         self.assertEqual(self.observed["mid_back"]["url"], f"http://127.0.0.1:{ARGS.port}/")
         self.assert_one_window_kept_and_closed("mid")
+
+    def test_a_name_that_does_not_resolve_gets_the_page(self):
+        self.assertTrue(self.observed["unresolvable_page_shown"])
+        self.assert_one_window_kept_and_closed("unresolvable")
 
     def test_an_http_error_page_is_shown_as_sent_and_not_tried_again(self):
         self.assertEqual(self.observed["error_titles"], [f"page-title {SERVER_ERROR_TITLE}"])
