@@ -14,6 +14,7 @@ way through, and its "Try again" button tries the same server again).
 Needs an X display (CTest runs under one), xdotool and openssl.
 """
 
+import contextlib
 import http.server
 import os
 import shutil
@@ -149,32 +150,39 @@ class Scenario:
         with self.server.lock:
             return sum(1 for path in self.server.paths if path == "/")
 
-    def finish(self, program, name):
-        self.observed[f"{name}_windows"] = len(visible_windows_of(program.pid))
-        self.observed[f"{name}_title_kept"] = self.windows.exists("Pavo")
-        self.windows.close()
-        self.observed[f"{name}_exit"] = program.wait_for_exit()
+    @contextlib.contextmanager
+    def run_program(self, name, mode="page", server_up=True):
+        """One run of the program with the server in `mode` (up from the
+        start unless not `server_up`): yields the program, its events and its
+        window; then records under `name` how many windows it had, whether
+        the title stayed "Pavo" and its exit status once the window is
+        closed, and stops the program and the server."""
+        self.mode = mode
+        if server_up:
+            self.server.start()
+        program, events = self.launch(f"offline-{name}")
+        try:
+            window = self.windows.wait()
+            yield program, events, window
+            self.observed[f"{name}_windows"] = len(visible_windows_of(program.pid))
+            self.observed[f"{name}_title_kept"] = self.windows.exists("Pavo")
+            self.windows.close()
+            self.observed[f"{name}_exit"] = program.wait_for_exit()
+        finally:
+            program.stop()
+            self.server.stop()
 
     def offline_at_start(self):
-        program, events = self.launch("offline-at-start")
-        try:
-            self.windows.wait()
+        with self.run_program("offline", server_up=False) as (program, events, _):
             events.wait(f"page-title {UNREACHABLE_TITLE}", PAGE_TIMEOUT)
             self.observed["offline_page_shown"] = True
             time.sleep(3)
             self.server.start()
             self.observed["offline_then_load"] = self.server.report(
                 "load", BACK_TIMEOUT, alive=self.alive(program))
-            self.finish(program, "offline")
-        finally:
-            program.stop()
-            self.server.stop()
 
     def lost_mid_session(self):
-        self.server.start()
-        program, events = self.launch("lost-mid-session")
-        try:
-            self.windows.wait()
+        with self.run_program("mid") as (program, events, _):
             self.observed["mid_first_load"] = self.server.report("load", alive=self.alive(program))
             with self.server.lock:
                 self.server.reports.pop("load", None)
@@ -187,70 +195,44 @@ class Scenario:
             self.server.start()
             self.observed["mid_back"] = self.server.report("load", BACK_TIMEOUT,
                                                           alive=self.alive(program))
-            self.finish(program, "mid")
-        finally:
-            program.stop()
-            self.server.stop()
 
     def server_error(self):
-        self.mode = "server-error"
-        self.server.start()
         before = self.root_requests()
-        program, events = self.launch("server-error")
-        try:
-            self.windows.wait()
+        with self.run_program("error", "server-error") as (_, events, _):
             events.wait(f"page-title {SERVER_ERROR_TITLE}", PAGE_TIMEOUT)
             time.sleep(QUIET_SECONDS)
             self.observed["error_requests"] = self.root_requests() - before
             self.observed["error_titles"] = [line for line in events.lines()
                                              if line.startswith("page-title")]
-            self.finish(program, "error")
-        finally:
-            program.stop()
-            self.server.stop()
 
     def unresolvable(self):
-        self.mode = "unresolvable"
-        self.server.start()
-        program, events = self.launch("unresolvable")
-        try:
-            self.windows.wait()
+        with self.run_program("unresolvable", "unresolvable") as (_, events, _):
             events.wait(f"page-title {UNREACHABLE_TITLE}", PAGE_TIMEOUT)
             self.observed["unresolvable_page_shown"] = True
-            self.finish(program, "unresolvable")
-        finally:
-            program.stop()
-            self.server.stop()
 
     def certificate(self):
-        self.mode = "tls"
-        self.server.start()
         self.tls.start()
-        program, events = self.launch("certificate")
         try:
-            main = self.windows.wait()
-            events.wait(f"page-title {NOT_PRIVATE_TITLE}", PAGE_TIMEOUT)
-            time.sleep(1)
-            before, _ = self.tls.counts()
-            # Focus is a reason to try an unreachable server at once, never
-            # a certificate.
-            xdotool("windowfocus", str(int(main, 16)))
-            time.sleep(QUIET_SECONDS)
-            after, _ = self.tls.counts()
-            self.observed["tls_connections_while_quiet"] = after - before
-            # The page's only button, focused: the same server again.
-            xdotool("key", "Return")
-            self.observed["tls_try_again"] = wait_until(
-                lambda: True if self.tls.counts()[0] > after else None, PAGE_TIMEOUT,
-                "a connection from Try again")
-            time.sleep(2)
-            self.observed["tls_requests"] = self.tls.counts()[1]
-            self.observed["tls_titles"] = [line for line in events.lines()
-                                           if line.startswith("page-title")]
-            self.finish(program, "tls")
+            with self.run_program("tls", "tls") as (_, events, main):
+                events.wait(f"page-title {NOT_PRIVATE_TITLE}", PAGE_TIMEOUT)
+                time.sleep(1)
+                before, _ = self.tls.counts()
+                # Focus is a reason to try an unreachable server at once,
+                # never a certificate.
+                xdotool("windowfocus", str(int(main, 16)))
+                time.sleep(QUIET_SECONDS)
+                after, _ = self.tls.counts()
+                self.observed["tls_connections_while_quiet"] = after - before
+                # The page's only button, focused: the same server again.
+                xdotool("key", "Return")
+                self.observed["tls_try_again"] = wait_until(
+                    lambda: True if self.tls.counts()[0] > after else None, PAGE_TIMEOUT,
+                    "a connection from Try again")
+                time.sleep(2)
+                self.observed["tls_requests"] = self.tls.counts()[1]
+                self.observed["tls_titles"] = [line for line in events.lines()
+                                               if line.startswith("page-title")]
         finally:
-            program.stop()
-            self.server.stop()
             self.tls.stop()
 
     def run(self):
