@@ -1,6 +1,7 @@
 #include "bridge/engine_recovery.h"
 
 #include "bridge/answer_scripts.h"
+#include "bridge/local_page.h"
 
 namespace pavo {
 namespace {
@@ -8,23 +9,6 @@ namespace {
 bool IsRendererExit(EngineFailure failure) {
   return failure == EngineFailure::kRendererCrashed ||
          failure == EngineFailure::kRendererOutOfMemory;
-}
-
-// A JSON string that may stand inside a <script> element: nothing in it can
-// end the element or open a comment.
-std::string ScriptStringOf(std::string_view text) {
-  const std::string json = JsonTextOf(std::string(text));
-  std::string safe;
-  safe.reserve(json.size());
-  for (char c : json) {
-    switch (c) {
-      case '<': safe += "\\u003c"; break;
-      case '>': safe += "\\u003e"; break;
-      case '&': safe += "\\u0026"; break;
-      default: safe += c;
-    }
-  }
-  return safe;
 }
 
 }  // namespace
@@ -93,16 +77,12 @@ void RecoveryLog::Report(std::string_view webview_label, EngineFailure failure, 
 }
 
 std::string StoppedPageHtml(std::string_view failed_url) {
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Page stopped working</title>"
-         "<style>body{font:16px system-ui,sans-serif;margin:15vh auto;max-width:32em;"
-         "padding:0 1em;color:#222;background:#fff}"
-         "@media (prefers-color-scheme:dark){body{color:#ddd;background:#222}}"
-         "button{font:inherit;padding:.4em 1.4em}</style></head><body>"
-         "<h1>This page stopped working</h1>"
-         "<p>It failed several times in a row, so it was not loaded again.</p>"
-         "<button id=\"reload\" autofocus>Reload</button>"
-         "<script>document.getElementById(\"reload\").onclick=function(){location.replace(" +
-         ScriptStringOf(failed_url) + ")};</script></body></html>";
+  return LocalPageHtml("Page stopped working",
+                       "<h1>This page stopped working</h1>"
+                       "<p>It failed several times in a row, so it was not loaded again.</p>"
+                       "<button id=\"reload\" autofocus>Reload</button>",
+                       "document.getElementById(\"reload\").onclick=function(){location.replace(" +
+                           ScriptStringOf(failed_url) + ")};");
 }
 
 }  // namespace pavo

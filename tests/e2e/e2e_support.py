@@ -33,12 +33,27 @@ def wait_until(predicate, timeout, what):
     raise AssertionError(f"timed out after {timeout} s waiting for {what}")
 
 
+def serve(server_class, port, handler):
+    """A `server_class` on 127.0.0.1:<port> with `handler`, serving on a
+    thread of its own once the port is free."""
+
+    def bind():
+        try:
+            return server_class(("127.0.0.1", port), handler)
+        except OSError:
+            return None  # another suite still holds the fixed port
+
+    server = wait_until(bind, 20, f"port {port} to be free")
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
 class PageServer:
     """Serves the suite's pages on 127.0.0.1:<port> and collects the pages'
     reports (POST /report/<name> with a JSON body). GET /command answers the
     suite's current command; any other GET is asked of `render(path)`, which
-    returns (content type, bytes) or None for a 404. A page that reports
-    "failure" fails every wait for a report."""
+    returns (content type, bytes), (status, content type, bytes) or None for
+    a 404. A page that reports "failure" fails every wait for a report."""
 
     def __init__(self, port, render):
         self.port = port
@@ -112,6 +127,8 @@ class PageServer:
                 rendered = server.render(path)
                 if rendered is None:
                     self.answer(404, "text/plain", b"not found")
+                elif len(rendered) == 3:
+                    self.answer(*rendered)
                 else:
                     self.answer(200, *rendered)
 
@@ -122,14 +139,7 @@ class PageServer:
                         server.reports[self.path[len("/report/"):]] = json.loads(body or b"null")
                 self.answer(200, "text/plain", b"")
 
-        def bind():
-            try:
-                return http.server.ThreadingHTTPServer(("127.0.0.1", self.port), Handler)
-            except OSError:
-                return None  # another suite still holds the fixed port
-
-        self.httpd = wait_until(bind, 20, f"port {self.port} to be free")
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.httpd = serve(http.server.ThreadingHTTPServer, self.port, Handler)
 
     def stop(self):
         if self.httpd:

@@ -158,6 +158,8 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
         return url.empty() ? start_url_ : url;
       },
       [this] { ForgetDocument(); }});
+  navigation_failure_ = std::make_unique<NavigationFailureHandler>(
+      NavigationFailureHandler::Params{view_, window_.native(), environment.context->config.name});
 
   gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
   gtk_widget_show(GTK_WIDGET(view_));
@@ -208,6 +210,7 @@ void GtkWebview::ForgetDocument() {
 
 void GtkWebview::Forget() {
   process_failure_.reset();
+  navigation_failure_.reset();
   drop_target_.reset();
   if (handle_) {
     handle_->Detach();

@@ -12,6 +12,7 @@
 #include "context/window_settings.h"
 #include "host/gtk/file_drop.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/gtk/navigation_failure.h"
 #include "host/gtk/process_failure.h"
 #include "host/gtk/web_context_registry.h"
 #include "host/gtk/webview_handle.h"
@@ -82,6 +83,7 @@ class GtkWebview {
   std::shared_ptr<GtkWebviewHandle> handle_;
   std::unique_ptr<FileDropTarget> drop_target_;
   std::unique_ptr<ProcessFailureHandler> process_failure_;
+  std::unique_ptr<NavigationFailureHandler> navigation_failure_;
   std::string start_url_;
   // Between the start of a load and its commit the engine already reports
   // the new URL while the old document is still the one that can post.
