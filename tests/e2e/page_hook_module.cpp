@@ -12,6 +12,8 @@
 //   PAVO_E2E_LOCAL_SCRIPT  body of an async function, run in every top-level
 //                          document of the "shell" scheme once it has
 //                          loaded; it returns a text, written as local-result
+//   PAVO_E2E_CONSOLE       when set, every document's console messages go to
+//                          the program's standard output
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -59,6 +61,10 @@ gboolean OnLoadChanged(GSignalInvocationHint*, guint count, const GValue* values
     g_object_set_data(G_OBJECT(view), "pavo-e2e-seen", GINT_TO_POINTER(1));
     g_signal_connect(view, "destroy", G_CALLBACK(OnDestroy), nullptr);
     g_signal_connect(view, "notify::title", G_CALLBACK(OnTitle), nullptr);
+    if (g_getenv("PAVO_E2E_CONSOLE")) {
+      webkit_settings_set_enable_write_console_messages_to_stdout(
+          webkit_web_view_get_settings(view), TRUE);
+    }
   }
   if (static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1])) != WEBKIT_LOAD_FINISHED) {
     return TRUE;
