@@ -201,8 +201,10 @@ test('ids already taken are drawn again, so each call is settled by its own answ
     const outcome = await bridge.page.evaluate(async () => {
       const internals = window.__SHELL_INTERNALS__
       const kept = internals.transformCallback(() => 'kept')
+      // A call whose answer went to another never settles.
+      const unsettled = new Promise((resolve) => setTimeout(() => resolve('unsettled'), 3000))
       const pending = ['plugin:window|close', 'plugin:app|name'].map((cmd) =>
-        internals.invoke(cmd).catch((error) => error)
+        Promise.race([internals.invoke(cmd).catch((error) => error), unsettled])
       )
       const other = internals.transformCallback(() => 'other')
       return {
