@@ -33,16 +33,17 @@ std::uint32_t ChannelDataQueue::Push(ChannelBody body,
     Erase(bodies_.find(oldest_first_.front()));
   }
   oldest_first_.push_back(id);
-  bodies_.emplace(
-      id, Parked{std::move(body), size, std::prev(oldest_first_.end()), owner, owner != nullptr});
+  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end()), owner,
+                             owner != nullptr, owner ? owner->document() : DocumentId{0}});
   bytes_ += size;
   return id;
 }
 
-std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id) {
+std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id, DocumentId requester) {
   std::lock_guard lock(mutex_);
   auto it = bodies_.find(id);
   if (it == bodies_.end()) return std::nullopt;
+  if (it->second.owned && it->second.document != requester) return std::nullopt;
   ChannelBody body = std::move(it->second.body);
   Erase(it);
   return body;

@@ -21,10 +21,9 @@
 #include <variant>
 
 #include "bridge/invoke_response.h"
+#include "bridge/webview_handle.h"
 
 namespace pavo {
-
-class WebviewHandle;
 
 using ChannelBody = std::variant<JsonText, RawBytes>;
 
@@ -36,8 +35,11 @@ class ChannelDataQueue {
   // Stores the body under the next data id (a wrapping 32-bit counter) for
   // the page in `owner`; without an owner it stays until fetched or pushed out.
   std::uint32_t Push(ChannelBody body, const std::shared_ptr<WebviewHandle>& owner = nullptr);
-  // Removes and returns the body stored under `id`.
-  std::optional<ChannelBody> Take(std::uint32_t id);
+  // Removes and returns the body stored under `id` when `requester` may have
+  // it: a body parked for a document goes to that document only (ids are
+  // counted, so another document could name it); others go to anyone.
+  // A body refused stays for its own document.
+  std::optional<ChannelBody> Take(std::uint32_t id, DocumentId requester);
   // Drops every body parked for `owner`, whose document is gone while the
   // handle may live on in answers still under way.
   void DropOwnedBy(const WebviewHandle& owner);
@@ -53,6 +55,7 @@ class ChannelDataQueue {
     std::list<std::uint32_t>::iterator age;  // its place in oldest_first_
     std::weak_ptr<WebviewHandle> owner;      // held weakly: the queue keeps no page alive
     bool owned;
+    DocumentId document;  // the owner's; 0 without one
   };
   void Erase(std::map<std::uint32_t, Parked>::iterator it);
 

@@ -13,7 +13,7 @@ bool ChannelFamily::Accept(Invocation& invocation) {
     invocation.responder.Respond(InvokeResponse::Error("missing channel id header"));
     return true;
   }
-  auto body = queue_->Take(*id);
+  auto body = queue_->Take(*id, invocation.webview ? invocation.webview->document() : 0);
   if (!body) {
     invocation.responder.Respond(InvokeResponse::Error("data not found"));
     return true;

@@ -20,8 +20,17 @@ EventId EventBus::Listen(WebviewHandle& webview, std::string_view event, const E
   const EventId id = NextEventId();
   webview.EvaluateScript(
       ListenerRegistrationScript(event, id, EventTargetToJson(target), handler_id));
+  auto shown = webviews_->Find(webview.label());
+  if (!shown || shown->document() != webview.document()) return id;  // its document is gone
   std::lock_guard lock(mutex_);
-  auto& by_event = page_listeners_[webview.label()];
+  auto entry =
+      page_listeners_.try_emplace(webview.label(), DocumentListeners{webview.document(), {}}).first;
+  if (entry->second.document < webview.document()) {
+    entry->second = DocumentListeners{webview.document(), {}};  // the earlier document's are gone
+  } else if (entry->second.document > webview.document()) {
+    return id;
+  }
+  auto& by_event = entry->second.by_event;
   auto records = by_event.find(event);
   if (records == by_event.end()) {
     records = by_event.emplace(std::string(event), std::vector<PageListener>{}).first;
@@ -34,12 +43,18 @@ void EventBus::Unlisten(std::string_view webview_label, std::string_view event, 
   std::lock_guard lock(mutex_);
   auto webview = page_listeners_.find(webview_label);
   if (webview == page_listeners_.end()) return;
-  auto records = webview->second.find(event);
-  if (records == webview->second.end()) return;
+  auto& by_event = webview->second.by_event;
+  auto records = by_event.find(event);
+  if (records == by_event.end()) return;
   std::erase_if(records->second, [id](const PageListener& record) { return record.id == id; });
   // An empty entry would still earn the web view a delivery script.
-  if (records->second.empty()) webview->second.erase(records);
-  if (webview->second.empty()) page_listeners_.erase(webview);
+  if (records->second.empty()) by_event.erase(records);
+  if (by_event.empty()) page_listeners_.erase(webview);
+}
+
+bool EventBus::Live(std::string_view label, const DocumentListeners& listeners) const {
+  auto shown = webviews_->Find(label);
+  return shown && shown->document() == listeners.document;
 }
 
 EventId EventBus::ListenNative(std::string event, EventTarget target, NativeListener listener) {
@@ -81,16 +96,20 @@ bool EventBus::Emit(const std::optional<EventTarget>& aim, std::string_view even
 
   struct Delivery {
     std::string webview_label;
+    DocumentId document;
     std::vector<EventId> ids;
   };
   std::vector<Delivery> deliveries;
   std::vector<std::pair<EventId, std::shared_ptr<const NativeListener>>> natives;
   {
     std::lock_guard lock(mutex_);
-    for (const auto& [label, by_event] : page_listeners_) {
-      auto records = by_event.find(event);
-      if (records == by_event.end()) continue;
-      Delivery delivery{label, {}};
+    // Listeners of documents that have gone are dropped here.
+    std::erase_if(page_listeners_,
+                  [this](const auto& entry) { return !Live(entry.first, entry.second); });
+    for (const auto& [label, listeners] : page_listeners_) {
+      auto records = listeners.by_event.find(event);
+      if (records == listeners.by_event.end()) continue;
+      Delivery delivery{label, listeners.document, {}};
       for (const PageListener& record : records->second) {
         if (Matches(aim, record.target)) delivery.ids.push_back(record.id);
       }
@@ -105,7 +124,8 @@ bool EventBus::Emit(const std::optional<EventTarget>& aim, std::string_view even
 
   // Scripts and listeners run outside the lock: either may come back here.
   for (const Delivery& delivery : deliveries) {
-    if (auto webview = webviews_->Find(delivery.webview_label)) {
+    auto webview = webviews_->Find(delivery.webview_label);
+    if (webview && webview->document() == delivery.document) {
       webview->EvaluateScript(EventDeliveryScript(event, payload_json, delivery.ids));
     }
   }
@@ -115,9 +135,10 @@ bool EventBus::Emit(const std::optional<EventTarget>& aim, std::string_view even
 
 bool EventBus::HasCloseRequestListener(std::string_view window_label) const {
   std::lock_guard lock(mutex_);
-  for (const auto& [label, by_event] : page_listeners_) {
-    auto records = by_event.find(kCloseRequestedEvent);
-    if (records == by_event.end()) continue;
+  for (const auto& [label, listeners] : page_listeners_) {
+    if (!Live(label, listeners)) continue;  // a document that has gone holds nothing
+    auto records = listeners.by_event.find(kCloseRequestedEvent);
+    if (records == listeners.by_event.end()) continue;
     for (const PageListener& record : records->second) {
       const EventTarget& target = record.target;
       if ((target.kind == EventTarget::Kind::kWindow ||

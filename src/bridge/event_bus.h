@@ -43,7 +43,8 @@ class EventBus {
   EventId NextEventId() { return next_id_.fetch_add(1, std::memory_order_relaxed); }
 
   // Registers a page listener of `webview` for `event` (a valid name):
-  // records it in the page, then here. Returns its id.
+  // records it in the page, then here. Returns its id. A listener of a
+  // document that the web view no longer shows is not recorded.
   EventId Listen(WebviewHandle& webview, std::string_view event, const EventTarget& target,
                  std::uint32_t handler_id);
   // Forgets the page listener `id`; an unknown id is no error. The page
@@ -65,7 +66,8 @@ class EventBus {
                     const nlohmann::json* payload);
 
   // Whether a page listens for close requests of this window in a way that
-  // holds the close: a "Window" or "WebviewWindow" target with its label.
+  // holds the close: a "Window" or "WebviewWindow" target with its label,
+  // registered by the document its web view shows now.
   bool HasCloseRequestListener(std::string_view window_label) const;
 
  private:
@@ -82,6 +84,12 @@ class EventBus {
   };
   // Event name → records in registration order.
   using ListenersByEvent = std::map<std::string, std::vector<PageListener>, std::less<>>;
+  // The listeners of one web view, all registered by one document: when
+  // another document takes the web view's place they are gone with it.
+  struct DocumentListeners {
+    DocumentId document;
+    ListenersByEvent by_event;
+  };
 
   // `aim` empty: to all.
   bool Emit(const std::optional<EventTarget>& aim, std::string_view event,
@@ -90,8 +98,12 @@ class EventBus {
   std::shared_ptr<WebviewRegistry> webviews_;
   std::atomic<EventId> next_id_{0};
   mutable std::mutex mutex_;
-  std::map<std::string, ListenersByEvent, std::less<>> page_listeners_;  // guarded by mutex_
-  std::vector<NativeRecord> native_listeners_;                           // guarded by mutex_
+  // Whether `listeners` belong to the document the web view shows now.
+  bool Live(std::string_view label, const DocumentListeners& listeners) const;
+
+  // By web view label.
+  std::map<std::string, DocumentListeners, std::less<>> page_listeners_;  // guarded by mutex_
+  std::vector<NativeRecord> native_listeners_;                            // guarded by mutex_
 };
 
 }  // namespace pavo

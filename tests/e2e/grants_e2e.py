@@ -24,6 +24,7 @@ import unittest
 
 from e2e_support import (PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite,
                         wait_for_exit, xdotool)
+from recovery_e2e import kill_web_process
 
 ARGS = None
 WINDOWS = None
@@ -131,6 +132,27 @@ def compiled_set(server, observed):
         run.finish()
 
 
+def hold_then_go(server, observed, how):
+    """A document holds the close, then goes: navigated away to a document
+    at the same URL, or its web process killed (recovery loads the page
+    again). The next document holds nothing, so the close goes through."""
+    server.begin("hold")
+    run = Run(ARGS.binary, f"hold-{how}")
+    try:
+        wait_for_window()
+        observed[f"hold_{how}"] = server.report("holding")
+        server.mode = "gone"
+        if how == "navigation":
+            server.set_command("leave")
+        else:
+            kill_web_process(run.program, set())
+        server.report("gone")
+        WINDOWS.close()
+        observed[f"hold_{how}_exit_status"] = wait_for_exit(run.app)
+    finally:
+        run.finish()
+
+
 def run_scenario():
     server = GrantsServer(ARGS.port)
     server.start()
@@ -138,6 +160,8 @@ def run_scenario():
     try:
         with_grants(server, observed)
         compiled_set(server, observed)
+        hold_then_go(server, observed, "navigation")
+        hold_then_go(server, observed, "crash")
     finally:
         server.stop()
     return observed
@@ -204,6 +228,12 @@ class GrantsEndToEnd(unittest.TestCase):
         self.assertGreater(close["total"], close["closedByWindowManager"])
         self.assertTrue(self.observed["held_window_stays_after_close_command"])
         self.assertEqual(self.observed["released_exit_status"], 0)
+
+    def test_a_hold_goes_with_its_document(self):
+        for how in ("navigation", "crash"):
+            with self.subTest(how):
+                self.assertIn("resolved", self.observed[f"hold_{how}"])
+                self.assertEqual(self.observed[f"hold_{how}_exit_status"], 0)
 
     def test_compiled_set_evaluates_nothing_for_window_events(self):
         self.assertEqual(self.observed["compiled_listen"],

@@ -12,6 +12,8 @@
 //   PAVO_E2E_LOCAL_SCRIPT  body of an async function, run in every top-level
 //                          document of the "shell" scheme once it has
 //                          loaded; it returns a text, written as local-result
+//   PAVO_E2E_CONSOLE       when set, every document's console messages go to
+//                          the program's standard output
 //
 // Where no outside tool can reach a window (a Wayland session), signals
 // stand in for the window manager and the tools that read windows:
@@ -113,6 +115,10 @@ gboolean OnLoadChanged(GSignalInvocationHint*, guint count, const GValue* values
     GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
     if (GTK_IS_WINDOW(top))
       g_signal_connect(top, "destroy", G_CALLBACK(OnWindowDestroyed), nullptr);
+    if (g_getenv("PAVO_E2E_CONSOLE")) {
+      webkit_settings_set_enable_write_console_messages_to_stdout(
+          webkit_web_view_get_settings(view), TRUE);
+    }
   }
   if (static_cast<WebKitLoadEvent>(g_value_get_enum(&values[1])) != WEBKIT_LOAD_FINISHED) {
     return TRUE;

@@ -182,6 +182,57 @@ describe('over the invoke endpoint', () => {
   })
 })
 
+// A random source whose first batch repeats one value: every id it gives
+// after the first is taken, and later batches are all distinct.
+const kRepeatingRandomSource = `{
+  let batch = 0
+  window.crypto.getRandomValues = function (array) {
+    for (let i = 0; i < array.length; i += 1) {
+      array[i] = batch === 0 ? 7 : batch * 100000 + i
+    }
+    batch += 1
+    return array
+  }
+}`
+
+test('ids already taken are drawn again, so each call is settled by its own answer', async () => {
+  const bridge = await openBridgePage(browser, { beforeBridge: kRepeatingRandomSource })
+  try {
+    const outcome = await bridge.page.evaluate(async () => {
+      const internals = window.__SHELL_INTERNALS__
+      const kept = internals.transformCallback(() => 'kept')
+      // A call whose answer went to another never settles.
+      const unsettled = new Promise((resolve) => setTimeout(() => resolve('unsettled'), 3000))
+      const pending = ['plugin:window|close', 'plugin:app|name'].map((cmd) =>
+        Promise.race([internals.invoke(cmd).catch((error) => error), unsettled])
+      )
+      const other = internals.transformCallback(() => 'other')
+      return {
+        settled: await Promise.all(pending),
+        kept: internals.callbacks.get(kept)(),
+        other: internals.callbacks.get(other)(),
+        left: internals.callbacks.size
+      }
+    })
+    assert.deepEqual(outcome, {
+      settled: [
+        'Command plugin:window|close not allowed by ACL',
+        'Command plugin:app|name not allowed by ACL'
+      ],
+      kept: 'kept',
+      other: 'other',
+      left: 2
+    })
+    const ids = bridge.record.posts
+      .filter((post) => post.method === 'POST')
+      .flatMap((post) => [post.headers['shell-callback'], post.headers['shell-error']])
+    assert.equal(ids.length, 4)
+    assert.equal(new Set(ids).size, 4)
+  } finally {
+    await bridge.close()
+  }
+})
+
 describe('after a failed POST', () => {
   let bridge
   before(async () => {

@@ -255,6 +255,11 @@ class StandinTest(unittest.TestCase):
                 'message https://app.pavo.example/ {"cmd":"plugin:window|set_title","callback":21,'
                 '"error":22,"options":{"customProtocolIpcBlocked":true},"payload":{"title":"x"},'
                 '"__SHELL_INVOKE_KEY__":"${KEY}"}',
+                "# A document posts as it is left for another at the same URL: its answer",
+                "# finds its document gone.",
+                'leave https://app.pavo.example/ https://app.pavo.example/ {"cmd":"plugin:window|set_title",'
+                '"callback":41,"error":42,"options":{"customProtocolIpcBlocked":true},"payload":{},'
+                '"__SHELL_INVOKE_KEY__":"${KEY}"}',
                 "# A frame of another origin posts the same message.",
                 'framemessage https://frame.example/ {"cmd":"plugin:window|set_title","callback":31,'
                 '"error":32,"options":{"customProtocolIpcBlocked":true},"payload":{"title":"x"},'
@@ -345,6 +350,7 @@ class StandinTest(unittest.TestCase):
             "webview.add_NavigationStarting",
             "webview.add_NewWindowRequested",
             "webview.add_SourceChanged",
+            "webview.add_ContentLoading",
             "controller.put_Bounds 0 0 1280 832",
             "webview.AddScriptToExecuteOnDocumentCreated length=122 " + MESSAGE_CHANNEL_SCRIPT,
             "webview.add_WebMessageReceived",
@@ -404,6 +410,10 @@ class StandinTest(unittest.TestCase):
     def test_posted_message_answer(self):
         self.assertIn("webview.ExecuteScript window.__SHELL_INTERNALS__.runCallback(22, " + REFUSAL + ")",
                       self.block("event.WebMessageReceived"))
+
+    def test_an_answer_never_reaches_the_next_document(self):
+        self.assertIn("event.ContentLoading", self.log)
+        self.assertFalse([l for l in self.log if "runCallback(42," in l or "runCallback(41," in l])
 
     def test_only_the_top_level_document_posts_messages(self):
         # The host judges a message by the document the runtime names as its
@@ -564,6 +574,40 @@ class ProcessFailureTest(NotedRun):
                    "with the error page",
             view + "the web process is not responding; asking the user",
         ])
+
+
+class BrowserExitOrderTest(NotedRun):
+    """The runtime raises the web view's ProcessFailed and the environment's
+    BrowserProcessExited for one exit of the browser process in either
+    order: each exit is decided once, and the next failure is decided as
+    itself."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(prefix="pavo-browser-exit-")
+        cls.folder = folder
+        script_path = os.path.join(folder, "script.txt")
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write("\n".join([
+                "log exit-first", "browsercrash exit-first", "awaitrecreated",
+                "log renderer", f"processfailed {ProcessFailureTest.RENDERER} 3",
+                "log failed-first", "browsercrash failed-first", "awaitrecreated",
+                "log done", "exit 0", "",
+            ]))
+        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
+
+    def test_each_exit_is_decided_once_whichever_event_comes_first(self):
+        self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-30:]))
+        view = 'web engine failure: web view "main": '
+        self.assertEqual([l for l in self.stderr if l.startswith("web engine failure: ")], [
+            view + "the browser process exited; creating the web view again",
+            view + "the web process crashed; reloading",
+            view + "the browser process exited; creating the web view again",
+        ])
+        for first, last in (("exit-first", "renderer"), ("failed-first", "done")):
+            with self.subTest(first):
+                block = self.between(first, last)
+                self.assertEqual(block.count("controller.Close"), 1, block)
 
 
 class HostileMessagesTest(NotedRun):

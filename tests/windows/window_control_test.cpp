@@ -367,14 +367,20 @@ TEST(WindowControl, WebviewCommandsActOnTheContainerOfTheWindowsWebview) {
   EXPECT_TRUE(state()->visible);
   EXPECT_TRUE(change(WebviewAction::kFocus).ok());
 
-  // Without a controller (content that is only a container) there is no
-  // zoom or browsing data to change.
-  for (const WebviewChange& what :
-       {WebviewChange{SetWebviewZoom{2.0}}, WebviewChange{WebviewAction::kClearBrowsingData},
-        WebviewChange{SetWebviewSize{{10, 10, false}}}}) {
-    auto refused = change(what);
+  // Without a controller (the page closed the browser, or it is being
+  // created again) zoom, background and browsing data fail for the moment,
+  // not as commands the platform lacks; a size is the platform's.
+  struct Refusal {
+    WebviewChange what;
+    ErrorKind kind;
+  };
+  for (const Refusal& c : {Refusal{SetWebviewZoom{2.0}, ErrorKind::kFailed},
+                           Refusal{SetWebviewBackground{Color{1, 2, 3, 255}}, ErrorKind::kFailed},
+                           Refusal{WebviewAction::kClearBrowsingData, ErrorKind::kFailed},
+                           Refusal{SetWebviewSize{{10, 10, false}}, ErrorKind::kUnavailable}}) {
+    auto refused = change(c.what);
     ASSERT_FALSE(refused.ok());
-    EXPECT_EQ(refused.error(), kUnavailableOnThisPlatform);
+    EXPECT_EQ(refused.error_kind(), c.kind) << refused.error();
   }
 
   ASSERT_TRUE(change(WebviewAction::kClose).ok());

@@ -24,6 +24,17 @@
 
   const callbacks = new Map()
 
+  // An id that no registered callback holds: two calls sharing an id would
+  // each be settled by the other's answer. Register under it before drawing
+  // the next one.
+  function freeId() {
+    let id = randomId()
+    while (callbacks.has(id)) {
+      id = randomId()
+    }
+    return id
+  }
+
   define('convertFileSrc', function convertFileSrc(filePath, protocol = 'asset') {
     const path = encodeURIComponent(filePath)
     return osName === 'windows'
@@ -32,7 +43,7 @@
   })
 
   define('transformCallback', function transformCallback(callback, once = false) {
-    const id = randomId()
+    const id = freeId()
     callbacks.set(id, function (data) {
       if (once) {
         callbacks.delete(id)
@@ -98,13 +109,13 @@
   // then settles the promise and removes the other.
   define('invoke', function invoke(cmd, payload = {}, options) {
     return new Promise(function (resolve, reject) {
-      const callback = randomId()
-      const error = randomId()
+      const callback = freeId()
       callbacks.set(callback, function (result) {
         callbacks.delete(callback)
         resolve(result)
         callbacks.delete(error)
       })
+      const error = freeId()
       callbacks.set(error, function (failure) {
         callbacks.delete(error)
         reject(failure)

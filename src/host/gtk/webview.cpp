@@ -162,6 +162,9 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
       NavigationFailureHandler::Params{view_, window_.native(), environment.context->config.name});
 
   gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
+  // Runs before the window destroys its children: see OnWindowDestroy.
+  g_signal_connect(window_.native(), "destroy", G_CALLBACK(OnWindowDestroy), this);
+  watched_window_ = window_.native();
   gtk_widget_show(GTK_WIDGET(view_));
   environment.webviews->Add(handle_);
 
@@ -209,6 +212,8 @@ void GtkWebview::ForgetDocument() {
 }
 
 void GtkWebview::Forget() {
+  if (watched_window_) g_signal_handlers_disconnect_by_data(watched_window_, this);
+  watched_window_ = nullptr;
   process_failure_.reset();
   navigation_failure_.reset();
   drop_target_.reset();
@@ -237,13 +242,26 @@ void GtkWebview::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* re
 
 void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* webview = static_cast<GtkWebview*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
   switch (event) {
-    case WEBKIT_LOAD_STARTED: webview->provisional_ = true; break;
-    case WEBKIT_LOAD_COMMITTED:
-      webview->provisional_ = false;
-      if (const char* uri = webkit_web_view_get_uri(view)) webview->handle_->SetCurrentUrl(uri);
+    case WEBKIT_LOAD_STARTED:
+      webview->provisional_ = true;
+      webview->handle_->SetLoadPending(true);
       break;
-    case WEBKIT_LOAD_FINISHED: webview->provisional_ = false; break;
+    case WEBKIT_LOAD_COMMITTED:
+      // Another document: nothing bound to the one before reaches it.
+      webview->provisional_ = false;
+      webview->ForgetDocument();
+      if (uri) webview->handle_->SetCurrentUrl(uri);
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      // A load that ends without a commit leaves the document in place, and
+      // its address may have changed meanwhile (history.pushState), unheard
+      // while the load was pending.
+      webview->provisional_ = false;
+      if (uri) webview->handle_->SetCurrentUrl(uri);
+      webview->handle_->SetLoadPending(false);
+      break;
     case WEBKIT_LOAD_REDIRECTED: break;
   }
 }
@@ -251,7 +269,8 @@ void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 void GtkWebview::OnUriChanged(GObject* object, GParamSpec*, gpointer self) {
   auto* webview = static_cast<GtkWebview*>(self);
   // Same-document navigations (history.pushState, fragments) change the
-  // URL without a load; a provisional load's URL is not the document's yet.
+  // URL without a load; a provisional load's URL is not the document's yet
+  // (the end of that load reads the address again).
   if (webview->provisional_) return;
   if (const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object))) {
     webview->handle_->SetCurrentUrl(uri);
@@ -288,6 +307,18 @@ gboolean GtkWebview::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkWebview::OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkWebview*>(self)->window_.ReportFocus(false);
   return FALSE;
+}
+
+void GtkWebview::OnWindowDestroy(GtkWidget* window, gpointer self) {
+  auto* webview = static_cast<GtkWebview*>(self);
+  g_signal_handlers_disconnect_by_data(window, self);
+  webview->watched_window_ = nullptr;
+  // The web view's own end only asks its web process to close the page,
+  // which a page busy in a loop never does: the engine would kill it
+  // seconds after the program has gone. The program's web views end with
+  // their web processes (a termination the program asked for, which the
+  // process failure handler leaves alone).
+  if (webview->view_) webkit_web_view_terminate_web_process(webview->view_);
 }
 
 void GtkWebview::OnDestroy(GtkWidget* widget, gpointer self) {

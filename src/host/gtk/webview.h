@@ -60,8 +60,9 @@ class GtkWebview {
   void ConnectSignals(const WindowSettings& settings);
   // The web view is gone: it leaves the registries and stops reporting.
   void Forget();
-  // The document's web process is gone: answers under way to it and what
-  // was parked for it are dropped, and the next document gets a new handle.
+  // The document is gone (another one committed, or its web process
+  // ended): answers under way to it and what was parked for it are
+  // dropped, and the next document gets a new handle.
   void ForgetDocument();
 
   static void OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer self);
@@ -73,13 +74,15 @@ class GtkWebview {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
+  static void OnWindowDestroy(GtkWidget* window, gpointer self);
 
   GtkShellWindow& window_;
   const std::string label_;
   std::shared_ptr<const WebviewEnvironment> environment_;
   WebContextRegistry& contexts_;
   GObjectPtr<WebKitUserContentManager> content_;
-  WebKitWebView* view_ = nullptr;  // owned by the window's widget tree; null once destroyed
+  WebKitWebView* view_ = nullptr;        // owned by the window's widget tree; null once destroyed
+  GtkWindow* watched_window_ = nullptr;  // whose "destroy" ends the web process, until then
   std::shared_ptr<GtkWebviewHandle> handle_;
   std::unique_ptr<FileDropTarget> drop_target_;
   std::unique_ptr<ProcessFailureHandler> process_failure_;

@@ -18,14 +18,31 @@ void GtkWebviewHandle::SetCurrentUrl(std::string url) {
 }
 
 void GtkWebviewHandle::EvaluateScript(std::string script) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(script));
-    // One posted run drains everything queued until it runs, so scripts
-    // keep their order whichever threads they come from.
-    if (run_posted_) return;
-    run_posted_ = true;
+  std::lock_guard lock(mutex_);
+  if (detached_) return;
+  queued_bytes_ += script.size();
+  queue_.push_back(std::move(script));
+  if (load_pending_) {
+    while (queue_.size() > kMaxWaitingScripts || queued_bytes_ > kMaxWaitingBytes) {
+      queued_bytes_ -= queue_.front().size();
+      queue_.pop_front();
+    }
+    return;
   }
+  PostRun();
+}
+
+void GtkWebviewHandle::SetLoadPending(bool pending) {
+  std::lock_guard lock(mutex_);
+  load_pending_ = pending;
+  if (!pending && !queue_.empty()) PostRun();
+}
+
+void GtkWebviewHandle::PostRun() {
+  // One posted run drains everything queued until it runs, so scripts
+  // keep their order whichever threads they come from.
+  if (run_posted_) return;
+  run_posted_ = true;
   PostToUiThread([self = shared_from_this()] { self->RunQueued(); });
 }
 
@@ -33,8 +50,11 @@ void GtkWebviewHandle::RunQueued() {
   std::deque<std::string> scripts;
   {
     std::lock_guard lock(mutex_);
-    scripts.swap(queue_);
     run_posted_ = false;
+    // A load that started after the run was posted holds the scripts.
+    if (load_pending_) return;
+    scripts.swap(queue_);
+    queued_bytes_ = 0;
   }
   if (!view_) return;
   for (const std::string& script : scripts) {
@@ -43,6 +63,12 @@ void GtkWebviewHandle::RunQueued() {
   }
 }
 
-void GtkWebviewHandle::Detach() { view_ = nullptr; }
+void GtkWebviewHandle::Detach() {
+  view_ = nullptr;
+  std::lock_guard lock(mutex_);
+  detached_ = true;
+  queue_.clear();
+  queued_bytes_ = 0;
+}
 
 }  // namespace pavo::gtk

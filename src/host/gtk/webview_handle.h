@@ -6,6 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -29,10 +30,22 @@ class GtkWebviewHandle : public WebviewHandle,
   // UI thread only.
   WebKitWebView* view() const { return view_; }
   void SetCurrentUrl(std::string url);
-  // The web view is gone; nothing is evaluated from now on.
+  // Between the start of a load and its end. The engine may commit the next
+  // document before the program hears of it, and a script sent meanwhile
+  // would run there: scripts wait until the load ends without a commit
+  // (they run then) or the document is replaced (they are dropped). At
+  // most kMaxWaitingScripts and kMaxWaitingBytes wait; past either the
+  // oldest are dropped.
+  void SetLoadPending(bool pending);
+  // The web view is gone, or shows another document; nothing is evaluated
+  // from now on.
   void Detach();
 
+  static constexpr std::size_t kMaxWaitingScripts = 4096;
+  static constexpr std::size_t kMaxWaitingBytes = std::size_t{64} << 20;
+
  private:
+  void PostRun();  // with mutex_ held
   void RunQueued();
 
   const std::string label_;
@@ -42,7 +55,10 @@ class GtkWebviewHandle : public WebviewHandle,
   mutable std::mutex mutex_;
   std::string current_url_;        // guarded by mutex_
   std::deque<std::string> queue_;  // guarded by mutex_
+  std::size_t queued_bytes_ = 0;   // guarded by mutex_
   bool run_posted_ = false;        // guarded by mutex_
+  bool load_pending_ = false;      // guarded by mutex_
+  bool detached_ = false;          // guarded by mutex_
 };
 
 }  // namespace pavo::gtk

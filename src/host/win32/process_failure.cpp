@@ -84,7 +84,13 @@ HRESULT ProcessFailureHandler::OnProcessFailed(ICoreWebView2* sender,
     if (SUCCEEDED(args2->get_Reason(&value))) reason = value;
   }
   const EngineFailure failure = EngineFailureOf(kind, reason);
-  if (failure == EngineFailure::kBrowserExited && pending_recreation_) return S_OK;
+  if (failure == EngineFailure::kBrowserExited) {
+    if (pending_recreation_) return S_OK;
+    if (exit_decided_for_ && sender == exit_decided_for_.Get()) {
+      exit_decided_for_.Reset();  // the other half of an exit already decided
+      return S_OK;
+    }
+  }
   const Recovery recovery = policy_.Decide(failure);
   RecoveryLog::Default().Report(params_.label, failure, recovery);
   ComPtr<ICoreWebView2> webview(sender ? sender : webview_.Get());
@@ -125,8 +131,8 @@ HRESULT ProcessFailureHandler::OnBrowserProcessExited(
     Recreate(*pending_recreation_);
     return S_OK;
   }
-  // Gone without a ProcessFailed first (no web view was told): a failure
-  // only when it did not exit normally.
+  // Gone without a ProcessFailed first (it may follow, or no web view was
+  // told): a failure only when it did not exit normally.
   COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
   if (!args || FAILED(args->get_BrowserProcessExitKind(&kind)) ||
       kind != COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED) {
@@ -134,6 +140,7 @@ HRESULT ProcessFailureHandler::OnBrowserProcessExited(
   }
   const Recovery recovery = policy_.Decide(EngineFailure::kBrowserExited);
   RecoveryLog::Default().Report(params_.label, EngineFailure::kBrowserExited, recovery);
+  exit_decided_for_ = webview_;
   params_.forget_document();
   Recreate(recovery);
   return S_OK;

@@ -68,6 +68,11 @@ class ProcessFailureHandler : public std::enable_shared_from_this<ProcessFailure
   // Waits for the environment's BrowserProcessExited before creating the
   // web view again (the user data folder is in use until then).
   std::optional<Recovery> pending_recreation_;
+  // The runtime raises ProcessFailed and BrowserProcessExited for one exit
+  // in either order. When the environment's came first, the web view that
+  // lived in the exited process has its ProcessFailed still to come: that
+  // one is the same exit, decided already.
+  webview2::ComPtr<ICoreWebView2> exit_decided_for_;
   bool environment_reports_exit_ = false;
   bool asking_ = false;
 };

@@ -130,8 +130,9 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   Result<void> TakeFileDrops();
   Result<void> SubscribeWindowEvents();
   Result<void> SubscribeProcessFailure();
-  // The document's process is gone: answers under way to it and what was
-  // parked for it are dropped, and the next document gets a new handle.
+  // The document is gone (another one is loading, or its process ended):
+  // answers under way to it and what was parked for it are dropped, and
+  // the next document gets a new handle.
   void ForgetDocument();
   // The browser process is gone: the controller is closed and the web view
   // created again in the same container, showing `target`.
@@ -400,6 +401,19 @@ Result<void> Win32Webview::State::Subscribe() {
                 wv::SourceChangedCallback::Make(Weak([](State& self, ICoreWebView2*,
                                                         ICoreWebView2SourceChangedEventArgs*) {
                   self.OnSourceChanged();
+                  return S_OK;
+                })).Get(),
+                &token));
+      })
+      .and_then([&] {
+        // Every new document, reloads included (same-document navigations
+        // are not): nothing bound to the one before reaches it.
+        return CheckHresult(
+            "add_ContentLoading",
+            webview_->add_ContentLoading(
+                wv::ContentLoadingCallback::Make(Weak([](State& self, ICoreWebView2*,
+                                                         ICoreWebView2ContentLoadingEventArgs*) {
+                  self.ForgetDocument();
                   return S_OK;
                 })).Get(),
                 &token));

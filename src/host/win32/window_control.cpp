@@ -19,6 +19,10 @@ namespace {
 
 Error NoWindow() { return Fail("window not found"); }
 Error NoWebview() { return Fail("webview not found"); }
+// The web view is there but has no browser at the moment: the page closed
+// it, or it is being created again after the browser exited. A failure of
+// the moment, not a command the platform lacks.
+Error NoBrowser() { return Fail("the webview has no browser at the moment"); }
 
 std::int32_t ToPixels(double value, bool logical, double scale) {
   return static_cast<std::int32_t>(std::lround(logical ? value * scale : value));
@@ -345,7 +349,7 @@ Result<WebviewState> WebviewStateOf(HWND container, ICoreWebView2Controller* con
 }
 
 // Zoom and background go through the web view's controller; without one
-// (content that is only a container) they are not available.
+// (closed, or being created again) they fail for now.
 Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
                             const WebviewChange& change) {
   struct Visitor {
@@ -365,11 +369,11 @@ Result<void> ApplyToWebview(HWND container, ICoreWebView2Controller* controller,
       return UnavailableOnThisPlatform();
     }
     Result<void> operator()(const SetWebviewZoom& set) {
-      if (!controller) return UnavailableOnThisPlatform();
+      if (!controller) return NoBrowser();
       return ChangeWebviewZoom(*controller, set.factor);
     }
     Result<void> operator()(const SetWebviewBackground& set) {
-      if (!controller) return UnavailableOnThisPlatform();
+      if (!controller) return NoBrowser();
       return ChangeWebviewBackground(*controller, set.color);
     }
     // The web view fills its window, as on Linux.
@@ -465,7 +469,7 @@ void Win32WindowControl::ChangeWebview(const std::string& webview_label, Webview
         std::move(reply), [webview_label](Win32Host& host, Reply<void> done) {
           if (!FindWebviewContainer(host, webview_label)) return done(NoWebview());
           ICoreWebView2Controller* controller = FindWebviewController(host, webview_label);
-          if (!controller) return done(UnavailableOnThisPlatform());
+          if (!controller) return done(NoBrowser());
           ClearWebviewBrowsingData(*controller, std::move(done));
         });
   }

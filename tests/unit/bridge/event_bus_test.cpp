@@ -204,6 +204,34 @@ TEST_F(EventBusTest, CloseIsHeldOnlyByAWindowTargetOfThatWindow) {
   }
 }
 
+// Another document takes the web view's place (a navigation, or recovery
+// after its web process ended): its predecessor's listeners hold no close
+// and get no event, and a late registration of the old document is not
+// recorded over the new document's.
+TEST_F(EventBusTest, ListenersGoWithTheirDocument) {
+  const EventTarget window = EventTarget::Window("main");
+  bus_.Listen(*main_, std::string(kCloseRequestedEvent), window, 1);
+  bus_.Listen(*main_, "e", EventTarget::Any(), 2);
+  ASSERT_TRUE(bus_.HasCloseRequestListener("main"));
+
+  auto next = std::make_shared<RecordingWebview>("main", "main");
+  webviews_->Add(next);
+  main_->Clear();
+  EXPECT_FALSE(bus_.HasCloseRequestListener("main"));
+  EXPECT_TRUE(bus_.EmitToAll("e", nullptr));
+  EXPECT_TRUE(main_->scripts().empty());
+  EXPECT_TRUE(next->scripts().empty());
+
+  bus_.Listen(*main_, std::string(kCloseRequestedEvent), window, 3);
+  EXPECT_FALSE(bus_.HasCloseRequestListener("main"));
+
+  const EventId kept = bus_.Listen(*next, "e", EventTarget::Any(), 4);
+  bus_.Listen(*main_, "e", EventTarget::Any(), 5);
+  next->Clear();
+  bus_.EmitToAll("e", nullptr);
+  EXPECT_EQ(next->scripts(), (std::vector<std::string>{Delivery("e", "null", {kept})}));
+}
+
 TEST_F(EventBusTest, ConcurrentRegistrationsGetDistinctIds) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 200;

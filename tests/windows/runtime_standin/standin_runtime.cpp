@@ -390,6 +390,23 @@ class SourceChangedArgs final : public Object<ICoreWebView2SourceChangedEventArg
   }
 };
 
+class ContentLoadingArgs final : public Object<ICoreWebView2ContentLoadingEventArgs> {
+ public:
+  HRESULT STDMETHODCALLTYPE get_IsErrorPage(BOOL* value) override {
+    *value = FALSE;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = 0;
+    return S_OK;
+  }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2ContentLoadingEventArgs>(iid);
+  }
+};
+
 // ---------------------------------------------------------------------------
 
 class Settings final : public Object<ICoreWebView2Settings9> {
@@ -568,6 +585,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   ComPtr<ICoreWebView2WindowCloseRequestedEventHandler> close_requested;
   ComPtr<ICoreWebView2ProcessFailedEventHandler> process_failed;
   ComPtr<ICoreWebView2SourceChangedEventHandler> source_changed;
+  ComPtr<ICoreWebView2ContentLoadingEventHandler> content_loading;
   int reloads = 0;
   bool navigated = false;
   std::vector<std::string> filters;
@@ -619,11 +637,19 @@ class WebView final : public Object<ICoreWebView2_22> {
     return Keep("add_SourceChanged", source_changed, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_SourceChanged(EventRegistrationToken) override { return S_OK; }
-  // A navigation's document committed: the web view's source is its URL.
+  HRESULT STDMETHODCALLTYPE add_ContentLoading(ICoreWebView2ContentLoadingEventHandler* handler,
+                                               EventRegistrationToken* token) override {
+    return Keep("add_ContentLoading", content_loading, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override { return S_OK; }
+  // A navigation's document committed: the web view's source is its URL,
+  // and the new document starts loading.
   void Commit(const std::string& uri) {
     source_ = uri;
     Log("event.SourceChanged " + uri);
     if (source_changed) source_changed->Invoke(this, Make<SourceChangedArgs>().Get());
+    Log("event.ContentLoading");
+    if (content_loading) content_loading->Invoke(this, Make<ContentLoadingArgs>().Get());
   }
   HRESULT STDMETHODCALLTYPE AddScriptToExecuteOnDocumentCreated(
       LPCWSTR script,
@@ -997,6 +1023,19 @@ class Script {
         auto args = Make<MessageArgs>(rest.substr(0, split), rest.substr(split + 1));
         webview->web_message->Invoke(webview.Get(), args.Get());
       }
+    } else if (command == "leave") {
+      // A document that posts a message as it is left ("leave <url> <sender>
+      // <json>"): the runtime hands the message over, then the next
+      // document commits, before the host's loop runs again.
+      const std::size_t first = rest.find(' ');
+      const std::size_t second = rest.find(' ', first + 1);
+      Log("event.WebMessageReceived");
+      if (webview->web_message) {
+        auto args =
+            Make<MessageArgs>(rest.substr(first + 1, second - first - 1), rest.substr(second + 1));
+        webview->web_message->Invoke(webview.Get(), args.Get());
+      }
+      webview->Commit(rest.substr(0, first));
     } else if (command == "framemessage") {
       // A frame's window.chrome.webview.postMessage: never the web view's
       // WebMessageReceived, and no frame of this stand-in is offered to a
@@ -1046,6 +1085,31 @@ class Script {
       if (Latest().browser_exited) {
         Latest().browser_exited->Invoke(Latest().environment.Get(),
                                         Make<BrowserExitedArgs>(rest == "failed").Get());
+      }
+    } else if (command == "browsercrash") {
+      // One exit of the browser process: the runtime raises the web view's
+      // ProcessFailed and the environment's BrowserProcessExited in no set
+      // order ("exit-first" or "failed-first"), both before the host's loop
+      // runs again.
+      auto failed = [&] {
+        Log("event.ProcessFailed 0");
+        if (webview->process_failed) {
+          webview->process_failed->Invoke(webview.Get(), Make<ProcessFailedArgs>(0, 0).Get());
+        }
+      };
+      auto exited = [&] {
+        Log("event.BrowserProcessExited failed");
+        if (Latest().browser_exited) {
+          Latest().browser_exited->Invoke(Latest().environment.Get(),
+                                          Make<BrowserExitedArgs>(true).Get());
+        }
+      };
+      if (rest == "exit-first") {
+        exited();
+        failed();
+      } else {
+        failed();
+        exited();
       }
     } else if (command == "awaitrecreated" || command == "awaitreload") {
       // Goes on once the host has created its web view again and navigated

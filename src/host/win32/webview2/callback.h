@@ -64,6 +64,8 @@ using NavigationStartingCallback =
              ICoreWebView2NavigationStartingEventArgs*>;
 using SourceChangedCallback = Callback<ICoreWebView2SourceChangedEventHandler, ICoreWebView2*,
                                        ICoreWebView2SourceChangedEventArgs*>;
+using ContentLoadingCallback = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
+                                        ICoreWebView2ContentLoadingEventArgs*>;
 using WindowCloseRequestedCallback =
     Callback<ICoreWebView2WindowCloseRequestedEventHandler, ICoreWebView2*, IUnknown*>;
 using FullScreenChangedCallback =
