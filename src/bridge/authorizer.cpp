@@ -90,7 +90,8 @@ void Authorizer::Handle(InvokeRequest request, Responder responder,
                         request.error,
                         std::move(responder),
                         std::move(access.grants),
-                        std::move(scopes)};
+                        std::move(scopes),
+                        request.origin.origin()};
 
   if (family_command) {
     switch (families_->Dispatch(family_command->dispatch_name, invocation)) {

@@ -1,5 +1,7 @@
 #include "bridge/channel_data_queue.h"
 
+#include "support/url/url.h"
+
 namespace pavo {
 namespace {
 
@@ -15,12 +17,20 @@ std::size_t SizeOf(const ChannelBody& body) {
       body);
 }
 
+// The origin of the document `owner` shows now: the only origin whose
+// requests may take what is parked for it.
+std::string DocumentOrigin(const WebviewHandle& owner) {
+  auto url = Url::Parse(owner.current_url());
+  return url ? url->origin() : std::string("null");
+}
+
 }  // namespace
 
 std::uint32_t ChannelDataQueue::Push(ChannelBody body,
                                      const std::shared_ptr<WebviewHandle>& owner) {
   std::uint32_t id = next_id_.fetch_add(1, std::memory_order_relaxed);
   const std::size_t size = SizeOf(body);
+  std::string origin = owner ? DocumentOrigin(*owner) : std::string();
   std::lock_guard lock(mutex_);
   // Nobody can fetch what was parked for a web view that has gone.
   for (auto age = oldest_first_.begin(); age != oldest_first_.end();) {
@@ -33,17 +43,22 @@ std::uint32_t ChannelDataQueue::Push(ChannelBody body,
     Erase(bodies_.find(oldest_first_.front()));
   }
   oldest_first_.push_back(id);
-  bodies_.emplace(id, Parked{std::move(body), size, std::prev(oldest_first_.end()), owner,
-                             owner != nullptr, owner ? owner->document() : DocumentId{0}});
+  bodies_.emplace(
+      id, Parked{std::move(body), size, std::prev(oldest_first_.end()), owner, owner != nullptr,
+                 owner ? owner->document() : DocumentId{0}, std::move(origin)});
   bytes_ += size;
   return id;
 }
 
-std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id, DocumentId requester) {
+std::optional<ChannelBody> ChannelDataQueue::Take(std::uint32_t id, DocumentId requester,
+                                                  std::string_view requester_origin) {
   std::lock_guard lock(mutex_);
   auto it = bodies_.find(id);
   if (it == bodies_.end()) return std::nullopt;
-  if (it->second.owned && it->second.document != requester) return std::nullopt;
+  const Parked& parked = it->second;
+  if (parked.owned && (parked.document != requester || parked.origin != requester_origin)) {
+    return std::nullopt;
+  }
   ChannelBody body = std::move(it->second.body);
   Erase(it);
   return body;

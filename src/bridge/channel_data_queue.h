@@ -18,6 +18,8 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <variant>
 
 #include "bridge/invoke_response.h"
@@ -35,11 +37,14 @@ class ChannelDataQueue {
   // Stores the body under the next data id (a wrapping 32-bit counter) for
   // the page in `owner`; without an owner it stays until fetched or pushed out.
   std::uint32_t Push(ChannelBody body, const std::shared_ptr<WebviewHandle>& owner = nullptr);
-  // Removes and returns the body stored under `id` when `requester` may have
-  // it: a body parked for a document goes to that document only (ids are
-  // counted, so another document could name it); others go to anyone.
-  // A body refused stays for its own document.
-  std::optional<ChannelBody> Take(std::uint32_t id, DocumentId requester);
+  // Removes and returns the body stored under `id` when the requester may
+  // have it: a body parked for a document goes to that document only, and
+  // there only to a request of the document's own origin (ids are counted,
+  // so another document, or a frame of another origin inside this one,
+  // could name it); others go to anyone. A body refused stays for its own
+  // document. `requester_origin` is the request's serialised origin.
+  std::optional<ChannelBody> Take(std::uint32_t id, DocumentId requester,
+                                  std::string_view requester_origin);
   // Drops every body parked for `owner`, whose document is gone while the
   // handle may live on in answers still under way.
   void DropOwnedBy(const WebviewHandle& owner);
@@ -56,6 +61,7 @@ class ChannelDataQueue {
     std::weak_ptr<WebviewHandle> owner;      // held weakly: the queue keeps no page alive
     bool owned;
     DocumentId document;  // the owner's; 0 without one
+    std::string origin;   // the owner's document's origin when parked
   };
   void Erase(std::map<std::uint32_t, Parked>::iterator it);
 

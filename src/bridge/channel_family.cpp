@@ -13,7 +13,8 @@ bool ChannelFamily::Accept(Invocation& invocation) {
     invocation.responder.Respond(InvokeResponse::Error("missing channel id header"));
     return true;
   }
-  auto body = queue_->Take(*id, invocation.webview ? invocation.webview->document() : 0);
+  auto body =
+      queue_->Take(*id, invocation.webview ? invocation.webview->document() : 0, invocation.origin);
   if (!body) {
     invocation.responder.Respond(InvokeResponse::Error("data not found"));
     return true;

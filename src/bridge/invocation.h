@@ -39,6 +39,8 @@ struct Invocation {
   // (the channel-data fetch passes the gate without any).
   std::optional<std::vector<CommandGrant>> grants;
   CommandScopes scopes;
+  // The sending document's origin, serialised ("null" when opaque).
+  std::string origin;
 };
 
 }  // namespace pavo

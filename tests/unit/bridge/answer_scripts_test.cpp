@@ -110,7 +110,7 @@ TEST(ResponseChannel, SendsSmallBodiesInlineAndQueuesLargeOnes) {
                     "' } })"
                     ".then((response) => window.__SHELL_INTERNALS__.runCallback(9, response))"
                     ".catch(console.error)");
-      auto stored = queue.Take(next_id + 1, webview.document());
+      auto stored = queue.Take(next_id + 1, webview.document(), "https://app.pavo.example");
       ASSERT_TRUE(stored.has_value());
       EXPECT_EQ(Flatten(*stored), Flatten(c.body));
     } else {
@@ -119,7 +119,8 @@ TEST(ResponseChannel, SendsSmallBodiesInlineAndQueuesLargeOnes) {
               ? std::get<JsonText>(c.body).text
               : "new Uint8Array(" + ByteArrayJson(std::get<RawBytes>(c.body)) + ").buffer";
       EXPECT_EQ(script, RunCallbackScript(9, value));
-      EXPECT_FALSE(queue.Take(next_id + 1, webview.document()).has_value());
+      EXPECT_FALSE(
+          queue.Take(next_id + 1, webview.document(), "https://app.pavo.example").has_value());
     }
   }
 }

@@ -124,6 +124,28 @@ TEST_F(AuthorizerTest, ChannelFetchServesAStoredBodyOnceFromEitherOrigin) {
   }
 }
 
+TEST_F(AuthorizerTest, ABodyParkedForTheDocumentGoesOnlyToItsOwnOrigin) {
+  Authorizer authorizer = MakeAuthorizer(bridge_test::CompiledPermissions());
+  const std::uint32_t id = queue_->Push(JsonText{"[3]"}, webview_);
+  auto fetch = [&](const char* origin) {
+    InvokeRequest request = MakeRequest(std::string(kFetchChannelDataCommand), origin);
+    request.headers.Set("Shell-Channel-Id", std::to_string(id));
+    return Run(authorizer, std::move(request));
+  };
+  // A frame of another origin (or the local one) inside the same document.
+  for (const char* origin : {"https://frame.example", kLocal}) {
+    SCOPED_TRACE(origin);
+    Outcome refused = fetch(origin);
+    ASSERT_TRUE(refused.answered && !refused.response->ok());
+    EXPECT_EQ(std::get<InvokeResponse::Err>(refused.response->result).value,
+              json("data not found"));
+  }
+  Outcome own = fetch(kRemote);
+  ASSERT_TRUE(own.answered && own.response->ok());
+  EXPECT_EQ(std::get<JsonText>(std::get<InvokeResponse::Ok>(own.response->result).body).text,
+            "[3]");
+}
+
 TEST_F(AuthorizerTest, AWrongKeyGetsNoAnswerAndOneLineNamingOnlyTheReceivedKey) {
   Authorizer authorizer = MakeAuthorizer(bridge_test::CompiledPermissions());
   const std::string real_key(bridge_test::TestKey().text());

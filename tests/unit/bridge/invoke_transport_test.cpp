@@ -364,12 +364,14 @@ TEST_F(ScriptAnswerTest, UsesTheResponseChannelOnlyWhenAllowed) {
     ASSERT_EQ(scripts.size(), 1u);
     if (row.script) {
       EXPECT_EQ(scripts[0], *row.script);
-      EXPECT_FALSE(queue_->Take(probe + 1, webview_->document()).has_value());
+      EXPECT_FALSE(
+          queue_->Take(probe + 1, webview_->document(), "https://app.pavo.example").has_value());
     } else {
       EXPECT_NE(scripts[0].find("'Shell-Channel-Id': '" + std::to_string(probe + 1) + "'"),
                 std::string::npos)
           << scripts[0];
-      EXPECT_TRUE(queue_->Take(probe + 1, webview_->document()).has_value());
+      EXPECT_TRUE(
+          queue_->Take(probe + 1, webview_->document(), "https://app.pavo.example").has_value());
     }
   }
 }

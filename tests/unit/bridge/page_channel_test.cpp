@@ -70,7 +70,7 @@ TEST(PageChannel, NumbersMessagesAcrossCopiesAndEndsWithTheNextIndex) {
       "window.__SHELL_INTERNALS__.runCallback(42, { end: true, index: 3 })",
   };
   EXPECT_EQ(webview->scripts(), expected);
-  EXPECT_TRUE(queue->Take(0, webview->document()).has_value());
+  EXPECT_TRUE(queue->Take(0, webview->document(), "https://app.pavo.example").has_value());
 }
 
 }  // namespace
