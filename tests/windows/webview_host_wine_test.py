@@ -580,8 +580,8 @@ class NavigationFailureTest(NotedRun):
         (1, NOT_PRIVATE), (2, NOT_PRIVATE), (3, NOT_PRIVATE), (4, NOT_PRIVATE), (5, NOT_PRIVATE),
         (6, UNREACHABLE), (7, UNREACHABLE),
         (8, None),  # an invalid answer: the server answered
-        (9, UNREACHABLE), (10, UNREACHABLE), (11, UNREACHABLE), (12, UNREACHABLE),
-        (13, UNREACHABLE),
+        (9, None),  # aborted: what a download or a 204 answer reports
+        (10, UNREACHABLE), (11, UNREACHABLE), (12, UNREACHABLE), (13, UNREACHABLE),
         (14, None),  # cancelled
         (15, None), (16, None), (17, None), (18, None),
     ]

@@ -48,8 +48,10 @@ NavigationError NavigationErrorOf(COREWEBVIEW2_WEB_ERROR_STATUS status) {
     case COREWEBVIEW2_WEB_ERROR_STATUS_CANNOT_CONNECT:
     case COREWEBVIEW2_WEB_ERROR_STATUS_SERVER_UNREACHABLE:
       return NavigationError::kConnectionRefused;
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET:
-    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED: return NavigationError::kConnectionReset;
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_RESET: return NavigationError::kConnectionReset;
+    // What the runtime reports for a main-frame navigation whose answer
+    // became a download or had no content (a 204): the document stays.
+    case COREWEBVIEW2_WEB_ERROR_STATUS_CONNECTION_ABORTED: return NavigationError::kDownload;
     case COREWEBVIEW2_WEB_ERROR_STATUS_TIMEOUT: return NavigationError::kTimedOut;
     case COREWEBVIEW2_WEB_ERROR_STATUS_DISCONNECTED: return NavigationError::kNetworkUnreachable;
     case COREWEBVIEW2_WEB_ERROR_STATUS_CERTIFICATE_COMMON_NAME_IS_INCORRECT:
