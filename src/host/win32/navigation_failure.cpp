@@ -4,8 +4,6 @@
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
 
-#include <algorithm>
-#include <chrono>
 #include <map>
 
 #include "host/win32/webview2/callback.h"
@@ -216,12 +214,10 @@ void NavigationFailureHandler::TryFor(RetryReason reason) {
 
 void NavigationFailureHandler::Schedule() {
   StopTimer();
-  const auto due = policy_.next_try();
-  if (!due) return;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-      std::max(*due - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{}));
+  const auto wait = policy_.time_to_next_try();
+  if (!wait) return;
   // A little late rather than early: an early timer would only be set again.
-  timer_ = SetTimer(nullptr, 0, static_cast<UINT>(wait.count()) + 20, OnTimer);
+  timer_ = SetTimer(nullptr, 0, static_cast<UINT>(wait->count()) + 20, OnTimer);
   if (timer_) Timers()[timer_] = weak_from_this();
 }
 
