@@ -612,6 +612,10 @@ class NavigationFailureTest(NotedRun):
             # is not trusted, while a document shows.
             "log resource", f"navok {cls.URL}",
             f"certresource {cls.CERTIFICATE_INVALID} https://cdn.pavo.example/app.js",
+            # A navigation replaces the unreachable page before it has
+            # loaded, and its document loads: nothing is tried afterwards.
+            "log replaced", f"navfail {cls.CANNOT_CONNECT} {cls.URL}", f"navok {cls.URL}",
+            "idle 3000",
             "log done", "exit 0", "",
         ]
         script_path = os.path.join(folder, "script.txt")
@@ -648,6 +652,11 @@ class NavigationFailureTest(NotedRun):
                 block = self.between(first, last)
                 self.assertIn("webview.Navigate " + self.URL, block)
 
+    def test_a_document_that_replaces_the_page_ends_the_tries(self):
+        block = self.between("replaced", "done")
+        self.assertEqual(len(self.pages(block)), 1, block)
+        self.assertNotIn("webview.Navigate " + self.URL, block)
+
     def test_a_certificate_error_is_refused_and_never_tried_by_itself(self):
         block = self.between("certificate", "resource")
         self.assertIn("certificate.put_Action 1", block)  # cancel
@@ -660,7 +669,7 @@ class NavigationFailureTest(NotedRun):
         self.assertNotIn("webview.Navigate " + self.URL, block)
 
     def test_a_resources_certificate_error_is_refused_without_a_page(self):
-        block = self.between("resource", "done")
+        block = self.between("resource", "replaced")
         self.assertIn("certificate.put_Action 1", block)
         self.assertNotIn("runtime.proceeded", block)
         self.assertEqual(self.pages(block), [])

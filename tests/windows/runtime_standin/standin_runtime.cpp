@@ -1239,6 +1239,10 @@ class Script {
     } else if (command == "sleep") {
       // The UI thread stands still, as a busy one would: timers wait.
       Sleep(static_cast<DWORD>(std::stoul(rest)));
+    } else if (command == "idle") {
+      // The UI thread runs its loop for <ms> with nothing posted, so the
+      // host's timers fire meanwhile.
+      return ResumeAfter(static_cast<UINT>(std::stoul(rest)), resume);
     } else if (command == "awaitrecreated" || command == "awaitreload" ||
                command == "awaitnavigate") {
       // Goes on once the host has created its web view again and navigated
