@@ -6,7 +6,8 @@
 # command families, the start-up sequence, JSON, URL parsing, pattern
 # matching and the asset path keep the build type's flags. Code that runs
 # once, or only for rare work (compiling URL patterns, reading the
-# configuration, decoding PNG images, the Win32 host's set-up and glue), is
+# configuration, decoding PNG images, the recoveries from failures and
+# their pages, the Win32 host's set-up and glue), is
 # compiled for size: it is a large share of the program and no request waits
 # on it.
 set(PAVO_PROGRAM_SIZE_LIMIT 2097152)
@@ -26,6 +27,11 @@ file(GLOB PAVO_COLD_CORE_SOURCES CONFIGURE_DEPENDS
      # Images: PNG decoding and its inflater, for the image commands only.
      "${CMAKE_CURRENT_SOURCE_DIR}/support/image/*.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/support/zlib/*.cpp"
+     # Recoveries: what a window does when the engine fails or the server
+     # cannot be reached, and the local pages it shows meanwhile.
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/engine_recovery.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/navigation_recovery.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/local_page.cpp"
      # Start-up: the configuration, the compiled permissions, versions.
      "${CMAKE_CURRENT_SOURCE_DIR}/context/app_context.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/context/shell_config.cpp"

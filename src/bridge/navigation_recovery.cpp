@@ -103,6 +103,13 @@ std::optional<std::chrono::steady_clock::time_point> ReconnectPolicy::next_try()
   return next_try_;
 }
 
+std::optional<std::chrono::milliseconds> ReconnectPolicy::time_to_next_try() const {
+  const auto due = next_try();
+  if (!due) return std::nullopt;
+  return std::chrono::ceil<std::chrono::milliseconds>(
+      std::max(*due - clock_(), std::chrono::steady_clock::duration{}));
+}
+
 std::string UnreachablePageHtml(std::string_view product_name, std::string_view failed_url,
                                 std::chrono::seconds next_try) {
   const std::string host = HtmlTextOf(ShownHost(failed_url));

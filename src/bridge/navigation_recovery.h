@@ -84,6 +84,9 @@ class ReconnectPolicy {
   // When the scheduled try is due; none unless the unreachable page shows
   // with no try running.
   std::optional<std::chrono::steady_clock::time_point> next_try() const;
+  // How long from now until next_try(), rounded up to whole milliseconds
+  // and never below zero: what a host sets its timer to.
+  std::optional<std::chrono::milliseconds> time_to_next_try() const;
   // The delay the unreachable page announces.
   std::chrono::seconds delay() const { return delay_; }
   // The URL to try again (the last one that failed).

@@ -610,6 +610,115 @@ class BrowserExitOrderTest(NotedRun):
                 self.assertEqual(block.count("controller.Close"), 1, block)
 
 
+class NavigationFailureTest(NotedRun):
+    """Failed navigations of the main frame, each web error status raised by
+    the stand-in: the product's page for the network's failures, the
+    not-private page for certificates, none for the rest (the server's or
+    the runtime's own handling stands); tries by the schedule and on the
+    window's activation, none for a certificate; frames' failures ignored."""
+
+    UNREACHABLE, NOT_PRIVATE = "Cannot connect to", "is not private"
+    # The runtime's web error statuses and the page each gets.
+    STATUSES = [
+        (0, None),  # unknown: what an HTTP error status reports
+        (1, NOT_PRIVATE), (2, NOT_PRIVATE), (3, NOT_PRIVATE), (4, NOT_PRIVATE), (5, NOT_PRIVATE),
+        (6, UNREACHABLE), (7, UNREACHABLE),
+        (8, None),  # an invalid answer: the server answered
+        (9, None),  # aborted: what a download or a 204 answer reports
+        (10, UNREACHABLE), (11, UNREACHABLE), (12, UNREACHABLE), (13, UNREACHABLE),
+        (14, None),  # cancelled
+        (15, None), (16, None), (17, None), (18, None),
+    ]
+    CANNOT_CONNECT, CERTIFICATE_INVALID = 12, 5
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(prefix="pavo-navigation-failure-")
+        cls.folder = folder
+        cls.URL = ARGS.start_url + "inbox?q=<b>"
+        lines = []
+        for status, page in cls.STATUSES:
+            lines += [f"log status-{status}", f"navfail {status} {cls.URL}"]
+            if page:
+                lines.append("ownpagedone")
+        lines += [
+            "log frame", f"framenavfail {cls.CANNOT_CONNECT}",
+            # A document loads: the tries end and the delays start over.
+            "log loaded", f"navok {cls.URL}",
+            "log scheduled", f"navfail {cls.CANNOT_CONNECT} {cls.URL}", "ownpagedone",
+            "awaitnavigate",
+            "log activated", f"navfail {cls.CANNOT_CONNECT} {cls.URL}", "ownpagedone",
+            # Longer than any rate limit on tries; the timer waits meanwhile.
+            "sleep 2500", "activate",
+            "log certificate", f"certfail {cls.CERTIFICATE_INVALID} {cls.URL}", "ownpagedone",
+            "sleep 2500", "activate", "sleep 2500",
+            # A script or a frame's document from a host whose certificate
+            # is not trusted, while a document shows.
+            "log resource", f"navok {cls.URL}",
+            f"certresource {cls.CERTIFICATE_INVALID} https://cdn.pavo.example/app.js",
+            # A navigation replaces the unreachable page before it has
+            # loaded, and its document loads: nothing is tried afterwards.
+            "log replaced", f"navfail {cls.CANNOT_CONNECT} {cls.URL}", f"navok {cls.URL}",
+            "idle 3000",
+            "log done", "exit 0", "",
+        ]
+        script_path = os.path.join(folder, "script.txt")
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write("\n".join(lines))
+        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
+
+    def pages(self, block):
+        return [l for l in block if l.startswith("webview.NavigateToString ")]
+
+    def test_survives_to_the_end(self):
+        self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-30:]))
+        self.assertEqual(self.log[-1], "exit 0")
+
+    def test_each_status_gets_its_page_or_none(self):
+        names = [f"status-{status}" for status, _ in self.STATUSES] + ["frame"]
+        for (status, page), last in zip(self.STATUSES, names[1:]):
+            with self.subTest(status=status):
+                shown = self.pages(self.between(f"status-{status}", last))
+                if page is None:
+                    self.assertEqual(shown, [])
+                else:
+                    self.assertEqual(len(shown), 1, shown)
+                    self.assertIn(page, shown[0])
+                    # The host as text; the URL only inside the page's script.
+                    self.assertNotIn("<b>", shown[0])
+
+    def test_a_frames_failure_is_ignored(self):
+        self.assertEqual(self.pages(self.between("frame", "loaded")), [])
+
+    def test_the_failed_url_is_tried_again_on_the_schedule_and_on_activation(self):
+        for first, last in (("scheduled", "activated"), ("activated", "certificate")):
+            with self.subTest(first):
+                block = self.between(first, last)
+                self.assertIn("webview.Navigate " + self.URL, block)
+
+    def test_a_document_that_replaces_the_page_ends_the_tries(self):
+        block = self.between("replaced", "done")
+        self.assertEqual(len(self.pages(block)), 1, block)
+        self.assertNotIn("webview.Navigate " + self.URL, block)
+
+    def test_a_certificate_error_is_refused_and_never_tried_by_itself(self):
+        block = self.between("certificate", "resource")
+        self.assertIn("certificate.put_Action 1", block)  # cancel
+        self.assertNotIn("runtime.interstitial", block)
+        self.assertNotIn("runtime.proceeded", block)
+        shown = self.pages(block)
+        self.assertEqual(len(shown), 1, shown)
+        self.assertIn(self.NOT_PRIVATE, shown[0])
+        self.assertIn("root.activate", block)
+        self.assertNotIn("webview.Navigate " + self.URL, block)
+
+    def test_a_resources_certificate_error_is_refused_without_a_page(self):
+        block = self.between("resource", "replaced")
+        self.assertIn("certificate.put_Action 1", block)
+        self.assertNotIn("runtime.proceeded", block)
+        self.assertEqual(self.pages(block), [])
+
+
 class HostileMessagesTest(NotedRun):
     """What a hostile page can post through window.chrome.webview: the host answers each
     message through its normal error path and runs on to the end of the script."""

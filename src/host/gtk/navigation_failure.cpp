@@ -1,8 +1,5 @@
 #include "host/gtk/navigation_failure.h"
 
-#include <algorithm>
-#include <chrono>
-
 namespace pavo::gtk {
 
 NavigationError NavigationErrorOf(const GError* error) {
@@ -136,12 +133,10 @@ void NavigationFailureHandler::TryFor(RetryReason reason) {
 
 void NavigationFailureHandler::Schedule() {
   StopTimer();
-  const auto due = policy_.next_try();
-  if (!due) return;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(
-      std::max(*due - std::chrono::steady_clock::now(), std::chrono::steady_clock::duration{}));
+  const auto wait = policy_.time_to_next_try();
+  if (!wait) return;
   // A little late rather than early: an early timer would only be set again.
-  timer_ = g_timeout_add(static_cast<guint>(wait.count()) + 10, OnTimer, this);
+  timer_ = g_timeout_add(static_cast<guint>(wait->count()) + 10, OnTimer, this);
 }
 
 void NavigationFailureHandler::StopTimer() {

@@ -15,6 +15,7 @@
 #include "bridge/webview_registry.h"
 #include "context/app_context.h"
 #include "host/win32/file_drop.h"
+#include "host/win32/navigation_failure.h"
 #include "host/win32/process_failure.h"
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/user_scripts.h"
@@ -130,6 +131,7 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   Result<void> TakeFileDrops();
   Result<void> SubscribeWindowEvents();
   Result<void> SubscribeProcessFailure();
+  Result<void> SubscribeNavigationFailure();
   // The document is gone (another one is loading, or its process ended):
   // answers under way to it and what was parked for it are dropped, and
   // the next document gets a new handle.
@@ -172,6 +174,7 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
   std::vector<HWND> drop_windows_;
   bool parent_hooked_ = false;
   std::shared_ptr<ProcessFailureHandler> process_failure_;
+  std::shared_ptr<NavigationFailureHandler> navigation_failure_;
   // Set once the web view has been created again: what it shows instead of
   // the start URL.
   std::optional<ResumeTarget> resume_;
@@ -365,7 +368,9 @@ Result<void> Win32Webview::State::Configure() {
   }
   // 16. Focus and full screen reach the window. Last, the engine's failures,
   // which a page cannot observe.
-  return SubscribeWindowEvents().and_then([&] { return SubscribeProcessFailure(); });
+  return SubscribeWindowEvents().and_then([&] { return SubscribeProcessFailure(); }).and_then([&] {
+    return SubscribeNavigationFailure();
+  });
 }
 
 Result<void> Win32Webview::State::Subscribe() {
@@ -444,6 +449,13 @@ void Win32Webview::State::OnParentMessage(UINT message, WPARAM wparam) {
     case WM_SETFOCUS:
     case WM_ENTERSIZEMOVE:
       if (controller_) controller_->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+      break;
+    case WM_ACTIVATE:
+      if (LOWORD(wparam) != WA_INACTIVE && navigation_failure_)
+        navigation_failure_->OnWindowActive();
+      break;
+    case WM_SHOWWINDOW:
+      if (wparam && navigation_failure_) navigation_failure_->OnWindowActive();
       break;
     case WM_DESTROY:
       if (controller_) controller_->Close();
@@ -576,6 +588,15 @@ Result<void> Win32Webview::State::SubscribeProcessFailure() {
         }});
   }
   return process_failure_->Subscribe(*webview_.Get(), *environment_.Get());
+}
+
+Result<void> Win32Webview::State::SubscribeNavigationFailure() {
+  if (!navigation_failure_) {
+    navigation_failure_ =
+        std::make_shared<NavigationFailureHandler>(NavigationFailureHandler::Params{
+            params_.environment->context->config.name, container_->tasks()});
+  }
+  return navigation_failure_->Subscribe(*webview_.Get());
 }
 
 void Win32Webview::State::ForgetDocument() {

@@ -168,6 +168,22 @@ TEST(ReconnectPolicy, TriesAgainOnAGrowingDelayAndAtOnceWhenTheWorldChanges) {
   }
 }
 
+TEST(ReconnectPolicy, SaysHowLongUntilTheNextTryRoundedUpAndNeverBelowZero) {
+  using std::chrono::microseconds;
+  using std::chrono::milliseconds;
+  Clock::time_point now{};
+  ReconnectPolicy policy([&] { return now; });
+  EXPECT_EQ(policy.time_to_next_try(), std::nullopt);
+  policy.Failed(kRefused, kApp);
+  EXPECT_EQ(policy.time_to_next_try(), milliseconds{2000});
+  now += microseconds{500};  // a timer set to fire early would only be set again
+  EXPECT_EQ(policy.time_to_next_try(), milliseconds{2000});
+  now += std::chrono::seconds{3};  // overdue: at once
+  EXPECT_EQ(policy.time_to_next_try(), milliseconds{0});
+  ASSERT_TRUE(policy.ShouldTry(RetryReason::kScheduled));
+  EXPECT_EQ(policy.time_to_next_try(), std::nullopt);  // a try is under way
+}
+
 TEST(ReconnectPolicy, KeepsTheUrlThatFailedLastAndAnnouncesTheDelay) {
   Clock::time_point now{};
   ReconnectPolicy policy([&] { return now; });

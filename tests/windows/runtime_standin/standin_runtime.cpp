@@ -377,6 +377,77 @@ class NavigationArgs final : public Object<ICoreWebView2NavigationStartingEventA
   BOOL cancel_ = FALSE;
 };
 
+// How a navigation ended: its id, whether a document came of it and, when
+// not, the web error status.
+class NavigationCompletedArgs final : public Object<ICoreWebView2NavigationCompletedEventArgs> {
+ public:
+  NavigationCompletedArgs(BOOL success, int status) : success_(success), status_(status) {}
+  HRESULT STDMETHODCALLTYPE get_IsSuccess(BOOL* value) override {
+    *value = success_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_WebErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_NavigationId(UINT64* id) override {
+    *id = 1;
+    return S_OK;
+  }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2NavigationCompletedEventArgs>(iid);
+  }
+  BOOL success_;
+  int status_;
+};
+
+// A certificate the runtime does not trust, for the request to <uri>: the
+// action the host chose is logged.
+class CertificateErrorArgs final
+    : public Object<ICoreWebView2ServerCertificateErrorDetectedEventArgs> {
+ public:
+  CertificateErrorArgs(int status, std::string uri) : status_(status), uri_(std::move(uri)) {}
+  HRESULT STDMETHODCALLTYPE get_ErrorStatus(COREWEBVIEW2_WEB_ERROR_STATUS* status) override {
+    *status = static_cast<COREWEBVIEW2_WEB_ERROR_STATUS>(status_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_RequestUri(LPWSTR* uri) override {
+    *uri = CoTaskCopy(uri_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_ServerCertificate(ICoreWebView2Certificate** value) override {
+    *value = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE
+  get_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION* action) override {
+    *action = action_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  put_Action(COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action) override {
+    action_ = action;
+    Log("certificate.put_Action " + std::to_string(static_cast<int>(action)));
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetDeferral(ICoreWebView2Deferral** deferral) override {
+    *deferral = Make<Deferral>(nullptr).Detach();
+    return S_OK;
+  }
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action() const { return action_; }
+
+ private:
+  bool Implements(REFIID iid) const override {
+    return AnyOf<ICoreWebView2ServerCertificateErrorDetectedEventArgs>(iid);
+  }
+  int status_;
+  std::string uri_;
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION action_ =
+      COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT;
+};
+
 class SourceChangedArgs final : public Object<ICoreWebView2SourceChangedEventArgs> {
  public:
   HRESULT STDMETHODCALLTYPE get_IsNewDocument(BOOL* value) override {
@@ -586,7 +657,11 @@ class WebView final : public Object<ICoreWebView2_22> {
   ComPtr<ICoreWebView2ProcessFailedEventHandler> process_failed;
   ComPtr<ICoreWebView2SourceChangedEventHandler> source_changed;
   ComPtr<ICoreWebView2ContentLoadingEventHandler> content_loading;
+  ComPtr<ICoreWebView2NavigationCompletedEventHandler> navigation_completed;
+  ComPtr<ICoreWebView2ServerCertificateErrorDetectedEventHandler> certificate_error;
+  ComPtr<ICoreWebView2NavigationCompletedEventHandler> frame_navigation_completed;
   int reloads = 0;
+  int navigations = 0;
   bool navigated = false;
   std::vector<std::string> filters;
   std::vector<std::string> scripts;
@@ -605,6 +680,7 @@ class WebView final : public Object<ICoreWebView2_22> {
   HRESULT STDMETHODCALLTYPE Navigate(LPCWSTR uri) override {
     source_ = Narrow(uri);
     navigated = true;
+    ++navigations;
     Log("webview.Navigate " + source_);
     if (auto first = std::move(on_first_navigation)) Schedule(first);
     return S_OK;
@@ -642,6 +718,55 @@ class WebView final : public Object<ICoreWebView2_22> {
     return Keep("add_ContentLoading", content_loading, handler, token);
   }
   HRESULT STDMETHODCALLTYPE remove_ContentLoading(EventRegistrationToken) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE
+  add_NavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                          EventRegistrationToken* token) override {
+    return Keep("add_NavigationCompleted", navigation_completed, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_NavigationCompleted(EventRegistrationToken) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE
+  add_FrameNavigationCompleted(ICoreWebView2NavigationCompletedEventHandler* handler,
+                               EventRegistrationToken* token) override {
+    return Keep("add_FrameNavigationCompleted", frame_navigation_completed, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_FrameNavigationCompleted(EventRegistrationToken) override {
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE add_ServerCertificateErrorDetected(
+      ICoreWebView2ServerCertificateErrorDetectedEventHandler* handler,
+      EventRegistrationToken* token) override {
+    return Keep("add_ServerCertificateErrorDetected", certificate_error, handler, token);
+  }
+  HRESULT STDMETHODCALLTYPE remove_ServerCertificateErrorDetected(EventRegistrationToken) override {
+    return S_OK;
+  }
+  // The main frame's navigation to `uri` starts: whether the host let it.
+  bool StartNavigation(const std::string& uri) {
+    Log("event.NavigationStarting " + uri);
+    auto args = Make<NavigationArgs>(uri);
+    if (navigation_starting) navigation_starting->Invoke(this, args.Get());
+    BOOL cancelled = FALSE;
+    args->get_Cancel(&cancelled);
+    return !cancelled;
+  }
+  // The main frame's navigation ends, with a document or with `status`.
+  void CompleteNavigation(BOOL success, int status) {
+    Log("event.NavigationCompleted " + Flag(success) + " " + std::to_string(status));
+    if (navigation_completed) {
+      navigation_completed->Invoke(this, Make<NavigationCompletedArgs>(success, status).Get());
+    }
+  }
+  // The certificate of the request to `uri` is not trusted: the action the
+  // host chose (the runtime's default when nobody listens).
+  COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION RaiseCertificateError(int status,
+                                                                     const std::string& uri) {
+    Log("event.ServerCertificateErrorDetected " + uri);
+    auto args = Make<CertificateErrorArgs>(status, uri);
+    if (certificate_error) certificate_error->Invoke(this, args.Get());
+    return args->action();
+  }
   // A navigation's document committed: the web view's source is its URL,
   // and the new document starts loading.
   void Commit(const std::string& uri) {
@@ -961,6 +1086,17 @@ Newest& Latest() {
   return newest;
 }
 
+// Runs `next` once, from a thread timer after `milliseconds`.
+void ResumeAfter(UINT milliseconds, std::function<void()> next) {
+  static std::function<void()> pending;
+  pending = std::move(next);
+  SetTimer(nullptr, 0, milliseconds, [](HWND, UINT, UINT_PTR id, DWORD) {
+    KillTimer(nullptr, id);
+    auto run = std::move(pending);
+    if (run) run();
+  });
+}
+
 class Script {
  public:
   explicit Script(std::vector<std::string> lines) : lines_(std::move(lines)) {}
@@ -1057,6 +1193,59 @@ class Script {
       BOOL cancelled = FALSE;
       args->get_Cancel(&cancelled);
       if (command == "navigate" && !cancelled) webview->Commit(rest);
+    } else if (command == "navfail" || command == "certfail") {
+      // "navfail <status> <url>": the main frame's navigation to <url> ends
+      // without a document, with the web error status <status>. "certfail
+      // <status> <url>": its certificate is not trusted: refused, it ends
+      // cancelled; by default the runtime's own page shows.
+      const std::size_t split = rest.find(' ');
+      const int status = std::stoi(rest.substr(0, split));
+      const std::string uri = rest.substr(split + 1);
+      webview->StartNavigation(uri);
+      const auto action = command == "navfail"
+                              ? COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_DEFAULT
+                              : webview->RaiseCertificateError(status, uri);
+      switch (action) {
+        case COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_CANCEL:
+          webview->CompleteNavigation(FALSE, COREWEBVIEW2_WEB_ERROR_STATUS_OPERATION_CANCELED);
+          break;
+        case COREWEBVIEW2_SERVER_CERTIFICATE_ERROR_ACTION_ALWAYS_ALLOW:
+          Log("runtime.proceeded");
+          webview->Commit(uri);
+          webview->CompleteNavigation(TRUE, 0);
+          break;
+        default:
+          if (command == "certfail") Log("runtime.interstitial");
+          webview->CompleteNavigation(FALSE, status);
+          break;
+      }
+    } else if (command == "certresource") {
+      // "certresource <status> <url>": a resource or a frame's document
+      // whose certificate is not trusted.
+      const std::size_t split = rest.find(' ');
+      webview->RaiseCertificateError(std::stoi(rest.substr(0, split)), rest.substr(split + 1));
+    } else if (command == "navok") {
+      // The main frame's navigation to <url> commits a document.
+      if (webview->StartNavigation(rest)) webview->Commit(rest);
+      webview->CompleteNavigation(TRUE, 0);
+    } else if (command == "ownpagedone") {
+      // The document the host made from a string has loaded.
+      webview->StartNavigation("about:blank");
+      webview->CompleteNavigation(TRUE, 0);
+    } else if (command == "framenavfail") {
+      // "framenavfail <status>": a frame's navigation ends without a
+      // document; the runtime reports it as the frame's, never through the
+      // web view's NavigationCompleted.
+      Log("event.FrameNavigationCompleted 0 " + rest);
+      if (webview->frame_navigation_completed) {
+        webview->frame_navigation_completed->Invoke(
+            webview.Get(), Make<NavigationCompletedArgs>(FALSE, std::stoi(rest)).Get());
+      }
+    } else if (command == "activate") {
+      // The window is activated again, as a user switching back to it.
+      HWND root = GetAncestor(controller->browser(), GA_ROOT);
+      Log("root.activate");
+      if (root) SendMessageW(root, WM_ACTIVATE, WA_ACTIVE, 0);
     } else if (command == "fullscreen") {
       webview->contains_full_screen = rest == "on";
       Log("event.ContainsFullScreenElementChanged " + rest);
@@ -1111,7 +1300,15 @@ class Script {
         failed();
         exited();
       }
-    } else if (command == "awaitrecreated" || command == "awaitreload") {
+    } else if (command == "sleep") {
+      // The UI thread stands still, as a busy one would: timers wait.
+      Sleep(static_cast<DWORD>(std::stoul(rest)));
+    } else if (command == "idle") {
+      // The UI thread runs its loop for <ms> with nothing posted, so the
+      // host's timers fire meanwhile.
+      return ResumeAfter(static_cast<UINT>(std::stoul(rest)), resume);
+    } else if (command == "awaitrecreated" || command == "awaitreload" ||
+               command == "awaitnavigate") {
       // Goes on once the host has created its web view again and navigated
       // it, or reloaded the page, polling (the host may be in a dialog's
       // loop meanwhile).
@@ -1120,12 +1317,17 @@ class Script {
         awaiting_ = true;
         awaited_controller_ = controller.Get();
         awaited_reloads_ = webview->reloads;
+        awaited_navigations_ = webview->navigations;
       }
       const bool done = command == "awaitrecreated"
                             ? controller.Get() != awaited_controller_ && webview->navigated
-                            : webview->reloads > awaited_reloads_;
+                        : command == "awaitnavigate" ? webview->navigations > awaited_navigations_
+                                                     : webview->reloads > awaited_reloads_;
       if (!done) {
         --index_;
+        // Navigations come from the host's timers, which the system raises
+        // only while no posted message waits: go on from a timer too.
+        if (command == "awaitnavigate") return ResumeAfter(20, resume);
         Sleep(10);
         return resume();
       }
@@ -1167,6 +1369,7 @@ class Script {
   bool awaiting_ = false;
   Controller* awaited_controller_ = nullptr;
   int awaited_reloads_ = 0;
+  int awaited_navigations_ = 0;
   RequestRecord request_;
 };
 

@@ -62,6 +62,12 @@ using NewWindowRequestedCallback =
 using NavigationStartingCallback =
     Callback<ICoreWebView2NavigationStartingEventHandler, ICoreWebView2*,
              ICoreWebView2NavigationStartingEventArgs*>;
+using NavigationCompletedCallback =
+    Callback<ICoreWebView2NavigationCompletedEventHandler, ICoreWebView2*,
+             ICoreWebView2NavigationCompletedEventArgs*>;
+using ServerCertificateErrorDetectedCallback =
+    Callback<ICoreWebView2ServerCertificateErrorDetectedEventHandler, ICoreWebView2*,
+             ICoreWebView2ServerCertificateErrorDetectedEventArgs*>;
 using SourceChangedCallback = Callback<ICoreWebView2SourceChangedEventHandler, ICoreWebView2*,
                                        ICoreWebView2SourceChangedEventArgs*>;
 using ContentLoadingCallback = Callback<ICoreWebView2ContentLoadingEventHandler, ICoreWebView2*,
