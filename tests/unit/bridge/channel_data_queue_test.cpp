@@ -68,7 +68,7 @@ TEST(ChannelDataQueue, DropsWhatWasParkedForAWebViewThatHasGone) {
   closing.reset();
   queue.Push(Text(100), staying);
   EXPECT_EQ(queue.size(), 3u);
-  EXPECT_FALSE(queue.Take(gone_id, gone_document));
+  EXPECT_FALSE(queue.Take(gone_id, gone_document, kAppOrigin));
   EXPECT_TRUE(queue.Take(kept_id, staying->document(), kAppOrigin));
   EXPECT_TRUE(queue.Take(unowned_id, kNoDocument, ""));
 }
