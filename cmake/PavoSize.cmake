@@ -32,7 +32,13 @@ file(GLOB PAVO_COLD_CORE_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/engine_recovery.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/navigation_recovery.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/local_page.cpp"
-     # Start-up: the configuration, the compiled permissions, versions.
+     # Start-up: the configuration, the compiled permissions, versions, the
+     # page scripts rendered once per run and the invoke key's text; the
+     # fatal path runs once, at the end.
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/page_scripts.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/support/script_template.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/support/z85.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/support/fatal.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/context/app_context.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/context/shell_config.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/context/compiled_permissions.cpp"
