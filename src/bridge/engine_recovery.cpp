@@ -175,6 +175,23 @@ RecoveryActions RecoveryMachine::Ask() {
           .ask = true};
 }
 
+RecoveryHost::RecoveryHost(std::string webview_label, bool engine_reports_responsive_again,
+                           RecoveryLog& log, RecoveryPolicy::Clock clock)
+    : label_(std::move(webview_label)),
+      log_(log),
+      machine_(engine_reports_responsive_again, std::move(clock)) {}
+
+void RecoveryHost::Handle(const RecoveryEvent& event) {
+  const RecoveryActions actions = machine_.Handle(event);
+  if (actions.close_question) CloseQuestion();
+  if (actions.timer == TimerAction::kStart) StartTimer(actions.delay);
+  if (actions.timer == TimerAction::kCancel) CancelTimer();
+  if (actions.log) log_.Report(label_, actions.log->failure, actions.log->recovery);
+  if (actions.reset_document) ResetDocument();
+  if (actions.replace != PageReplacement::kNone) Replace(actions.replace);
+  if (actions.ask) AskUser();
+}
+
 RecoveryLog::RecoveryLog(BoundedLog::Sink sink, BoundedLog::Clock clock)
     : log_("web engine failure", kLinesPerWindow, kWindow, std::move(sink), std::move(clock)) {}
 

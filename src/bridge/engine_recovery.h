@@ -180,6 +180,36 @@ class RecoveryMachine {
   bool reported_while_waiting_ = false;
 };
 
+// The half of recovery that each host implements: it hands its engine's
+// events to Handle, and carries out what the machine decides through the
+// functions below, called in the order they are declared. UI thread only.
+class RecoveryHost {
+ public:
+  RecoveryHost(std::string webview_label, bool engine_reports_responsive_again,
+               RecoveryLog& log = RecoveryLog::Default(),
+               RecoveryPolicy::Clock clock = BoundedLog::SteadyClock());
+  RecoveryHost(const RecoveryHost&) = delete;
+  RecoveryHost& operator=(const RecoveryHost&) = delete;
+
+  void Handle(const RecoveryEvent& event);
+  RecoveryState state() const { return machine_.state(); }
+
+ protected:
+  ~RecoveryHost() = default;
+
+  virtual void CloseQuestion() = 0;
+  virtual void StartTimer(std::chrono::milliseconds delay) = 0;  // replaces one running
+  virtual void CancelTimer() = 0;
+  virtual void ResetDocument() = 0;
+  virtual void Replace(PageReplacement replacement) = 0;  // never kNone
+  virtual void AskUser() = 0;
+
+ private:
+  const std::string label_;
+  RecoveryLog& log_;
+  RecoveryMachine machine_;
+};
+
 // What the "not responding" question of both hosts says: the question
 // itself, the detail under it, and the two choices.
 inline constexpr std::string_view kUnresponsiveQuestion = "The page is not responding.";

@@ -390,6 +390,54 @@ struct Recorded {
   Clock::time_point now{};
 };
 
+// A host that records what it is asked to do, and the log's lines, in one
+// sequence.
+class RecordingHost final : public RecoveryHost {
+ public:
+  RecordingHost(bool reports_responsive_again, RecoveryLog& log, Recorded& recorded)
+      : RecoveryHost("main", reports_responsive_again, log, [&] { return recorded.now; }),
+        recorded_(recorded) {}
+
+ private:
+  void CloseQuestion() override { recorded_.lines.emplace_back("close question"); }
+  void StartTimer(std::chrono::milliseconds delay) override {
+    recorded_.lines.push_back("start timer " + std::to_string(delay.count()));
+  }
+  void CancelTimer() override { recorded_.lines.emplace_back("cancel timer"); }
+  void ResetDocument() override { recorded_.lines.emplace_back("reset document"); }
+  void Replace(PageReplacement replacement) override {
+    recorded_.lines.push_back("replace " + std::to_string(static_cast<int>(replacement)));
+  }
+  void AskUser() override { recorded_.lines.emplace_back("ask"); }
+
+  Recorded& recorded_;
+};
+
+TEST(RecoveryHost, CarriesOutTheMachinesActionsInOrderAndLogsTheDecision) {
+  Recorded recorded;
+  RecoveryLog log([&](std::string_view line) { recorded.lines.emplace_back(line); },
+                  [&] { return recorded.now; });
+  RecordingHost host(kWindows, log, recorded);
+  host.Handle(kCreatedWithExitReports);
+  host.Handle(kHangs);
+  host.Handle(kTimer);
+  host.Handle(kBrowserGone);
+  host.Handle(kEnvironmentFailed);
+  EXPECT_EQ(host.state(), State::kRecreating);
+  const std::string recreate = std::to_string(static_cast<int>(Replace::kRecreate));
+  EXPECT_EQ(recorded.lines, (std::vector<std::string>{
+                                "start timer 3000",
+                                "web engine failure: web view \"main\": the web process is not "
+                                "responding; asking the user\n",
+                                "ask",
+                                "close question",
+                                "web engine failure: web view \"main\": the browser process "
+                                "exited; creating the web view again\n",
+                                "reset document",
+                                "replace " + recreate,
+                            }));
+}
+
 TEST(RecoveryLog, WritesOneLineNamingTheWebViewTheFailureAndTheRecovery) {
   Recorded recorded;
   RecoveryLog log([&](std::string_view line) { recorded.lines.emplace_back(line); },
