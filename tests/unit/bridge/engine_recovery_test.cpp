@@ -5,6 +5,7 @@
 #include <chrono>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pavo {
@@ -323,54 +324,49 @@ TEST(RecoveryMachine, AProcessThatDiesEndsTheQuestion) {
   });
 }
 
+// One exit of the browser process, both reports at `at`, and the web view
+// created again a second later.
+std::vector<MachineStep> EnvironmentReportsFirst(std::chrono::milliseconds at) {
+  return {{at, kEnvironmentFailed, kExitRecreates, State::kRecreating},
+          // The same exit.
+          {at, kBrowserGone, kNothing, State::kRecreating},
+          {at + 1000ms, kCreatedWithExitReports, kNothing, State::kRunning}};
+}
+std::vector<MachineStep> WebViewReportsFirst(std::chrono::milliseconds at) {
+  return {{at, kBrowserGone, kExitDecided, State::kAwaitingExit},
+          {at, kEnvironmentFailed, kRecreate, State::kRecreating},
+          {at + 1000ms, kCreatedWithExitReports, kNothing, State::kRunning}};
+}
+
 TEST(RecoveryMachine, DecidesEachBrowserExitOnceWhicheverReportComesFirst) {
+  // Two exits in each pair of orders, then a crash: each exit is decided and
+  // logged once, and counted once, so the crash still reloads.
+  using Exit = std::vector<MachineStep> (*)(std::chrono::milliseconds);
+  const std::pair<std::string, Exit> orders[] = {
+      {"the environment's report first", EnvironmentReportsFirst},
+      {"the web view's report first", WebViewReportsFirst}};
+  for (const auto& [first_name, first] : orders) {
+    for (const auto& [second_name, second] : orders) {
+      SCOPED_TRACE(first_name + ", then " + second_name);
+      std::vector<MachineStep> steps = {{0ms, kCreatedWithExitReports, kNothing, State::kRunning}};
+      for (const auto& exit : {first(1000ms), second(3000ms)}) {
+        steps.insert(steps.end(), exit.begin(), exit.end());
+      }
+      steps.push_back({5000ms, kCrashed, kCrashReloads, State::kRunning});
+      RunMachineCases({{"two exits and a crash", kWindows, steps}});
+    }
+  }
   RunMachineCases({
-      {"the web view's report first: re-created once the environment reports the exit",
+      {"the processes of the gone browser report nothing of their own",
        kWindows,
        {{0ms, kCreatedWithExitReports, kNothing, State::kRunning},
         {1000ms, kBrowserGone, kExitDecided, State::kAwaitingExit},
-        // The processes of the gone browser report nothing of their own.
         {1000ms, kCrashed, kNothing, State::kAwaitingExit},
         {1000ms, kHangs, kNothing, State::kAwaitingExit},
+        {1000ms, kBrowserGone, kNothing, State::kAwaitingExit},
         {1000ms, kEnvironmentFailed, kRecreate, State::kRecreating},
+        {1000ms, kCrashed, kNothing, State::kRecreating},
         {2000ms, kCreatedWithExitReports, kNothing, State::kRunning}}},
-      {"the environment's report first: re-created at once, the web view's report is the same "
-       "exit",
-       kWindows,
-       {{0ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {1000ms, kEnvironmentFailed, kExitRecreates, State::kRecreating},
-        {1000ms, kBrowserGone, kNothing, State::kRecreating},
-        {2000ms, kCreatedWithExitReports, kNothing, State::kRunning}}},
-      {"environment first, then web view first, then a crash: each exit once, the crash reloads",
-       kWindows,
-       {{0ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {1000ms, kEnvironmentFailed, kExitRecreates, State::kRecreating},
-        {1000ms, kBrowserGone, kNothing, State::kRecreating},
-        {2000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {3000ms, kBrowserGone, kExitDecided, State::kAwaitingExit},
-        {3000ms, kEnvironmentFailed, kRecreate, State::kRecreating},
-        {4000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {5000ms, kCrashed, kCrashReloads, State::kRunning}}},
-      {"web view first, then environment first, then a crash",
-       kWindows,
-       {{0ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {1000ms, kBrowserGone, kExitDecided, State::kAwaitingExit},
-        {1000ms, kEnvironmentFailed, kRecreate, State::kRecreating},
-        {2000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {3000ms, kEnvironmentFailed, kExitRecreates, State::kRecreating},
-        {3000ms, kBrowserGone, kNothing, State::kRecreating},
-        {4000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {5000ms, kCrashed, kCrashReloads, State::kRunning}}},
-      {"environment first twice in a row, then a crash",
-       kWindows,
-       {{0ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {1000ms, kEnvironmentFailed, kExitRecreates, State::kRecreating},
-        {1000ms, kBrowserGone, kNothing, State::kRecreating},
-        {2000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {3000ms, kEnvironmentFailed, kExitRecreates, State::kRecreating},
-        {3000ms, kBrowserGone, kNothing, State::kRecreating},
-        {4000ms, kCreatedWithExitReports, kNothing, State::kRunning},
-        {5000ms, kCrashed, kCrashReloads, State::kRunning}}},
       {"an environment that does not report exits: re-created at once",
        kWindows,
        {{0ms, kCreatedWithoutExitReports, kNothing, State::kRunning},
