@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,134 @@ class RecoveryLog {
 
  private:
   BoundedLog log_;
+};
+
+// The course of one web view's recovery: what the host saw, in the core's
+// terms, and what it is to do about it. Both hosts translate their engine's
+// events into these and carry the actions out; the states, timings and
+// rules are the machine's. UI thread only.
+struct RecoveryEvent {
+  enum Kind {
+    kFailed,               // the web view reports `failure`
+    kResponsiveAgain,      // its renderer answers again
+    kUserChoseWait,        // in the question
+    kUserChoseReload,      // in the question
+    kQuestionClosed,       // closed without a choice (its close button, Escape)
+    kEnvironmentExited,    // the environment reports that its browser process exited
+    kCreated,              // the web view was created (again)
+    kNavigationCommitted,  // a document committed: its renderer answers
+    kTimerFired,
+  };
+  Kind kind;
+  EngineFailure failure = EngineFailure::kRendererCrashed;  // kFailed
+  bool exit_failed = false;                                 // kEnvironmentExited: not a normal exit
+  bool environment_reports_exit = false;  // kCreated: kEnvironmentExited will come
+
+  static RecoveryEvent Failed(EngineFailure failure) { return {kFailed, failure}; }
+  static RecoveryEvent EnvironmentExited(bool failed) { return {kEnvironmentExited, {}, failed}; }
+  static RecoveryEvent Created(bool environment_reports_exit) {
+    return {kCreated, {}, false, environment_reports_exit};
+  }
+};
+
+// How the page is replaced.
+enum class PageReplacement {
+  kNone,
+  kReload,                 // load the current URL again
+  kReloadUnresponsive,     // the same, ending the renderer first where the engine can
+  kShowErrorPage,          // the stopped page, under the current URL
+  kRecreate,               // create the web view again, showing the current URL
+  kRecreateWithErrorPage,  // the same, showing the stopped page
+};
+
+enum class TimerAction { kKeep, kStart, kCancel };
+
+// In the order a host carries them out.
+struct RecoveryActions {
+  bool close_question = false;
+  TimerAction timer = TimerAction::kKeep;
+  std::chrono::milliseconds delay{0};  // kStart: fires once after this
+  struct LogLine {
+    EngineFailure failure;
+    Recovery recovery;
+    bool operator==(const LogLine&) const = default;
+  };
+  std::optional<LogLine> log;   // RecoveryLog::Report's
+  bool reset_document = false;  // with every replacement: the next document is a new one
+  PageReplacement replace = PageReplacement::kNone;
+  bool ask = false;  // show the "not responding" question
+
+  bool operator==(const RecoveryActions&) const = default;
+};
+
+enum class RecoveryState {
+  kRunning,
+  kWatching,      // the renderer stopped answering; the question waits for the timer
+  kAsking,        // the question is open
+  kWaiting,       // the user chose to wait; asking again waits for the timer
+  kAwaitingExit,  // the browser's exit is decided; re-creating waits for the environment's report
+  kRecreating,    // until the web view is created again
+};
+
+class RecoveryMachine {
+ public:
+  // How long the renderer must stay unresponsive before the user is asked,
+  // and again after they chose to wait.
+  static constexpr std::chrono::milliseconds kAskAfter{3000};
+  static constexpr std::chrono::milliseconds kAskAgainAfter{10000};
+
+  // `reports_responsive_again`: the engine says when an unresponsive
+  // renderer answers again. One that does not repeats its unresponsive
+  // report every few seconds while that lasts: a wait without a report ends
+  // the episode.
+  explicit RecoveryMachine(bool reports_responsive_again,
+                           RecoveryPolicy::Clock clock = BoundedLog::SteadyClock());
+
+  RecoveryActions Handle(const RecoveryEvent& event);
+  RecoveryState state() const { return state_; }
+
+ private:
+  RecoveryActions Fail(EngineFailure failure);
+  RecoveryActions DecideExit(bool recreate_now);
+  RecoveryActions EndEpisode();
+  RecoveryActions Ask();
+
+  RecoveryPolicy policy_;
+  const bool reports_responsive_again_;
+  RecoveryState state_ = RecoveryState::kRunning;
+  Recovery decided_exit_ = Recovery::kRecreate;  // kAwaitingExit
+  bool environment_reports_exit_ = false;
+  bool reported_while_waiting_ = false;
+};
+
+// The half of recovery that each host implements: it hands its engine's
+// events to Handle, and carries out what the machine decides through the
+// functions below, called in the order they are declared. UI thread only.
+class RecoveryHost {
+ public:
+  RecoveryHost(std::string webview_label, bool engine_reports_responsive_again,
+               RecoveryLog& log = RecoveryLog::Default(),
+               RecoveryPolicy::Clock clock = BoundedLog::SteadyClock());
+  RecoveryHost(const RecoveryHost&) = delete;
+  RecoveryHost& operator=(const RecoveryHost&) = delete;
+
+  void Handle(const RecoveryEvent& event);
+  RecoveryState state() const { return machine_.state(); }
+
+ protected:
+  ~RecoveryHost() = default;
+
+  virtual void CloseQuestion() = 0;
+  virtual void StartTimer(std::chrono::milliseconds delay) = 0;  // replaces one running
+  virtual void CancelTimer() = 0;
+  virtual void ResetDocument() = 0;
+  virtual void Replace(PageReplacement replacement) = 0;  // never kNone
+  virtual void AskUser() = 0;
+
+ private:
+  const std::string label_;
+  RecoveryLog& log_;
+  RecoveryMachine machine_;
 };
 
 // What the "not responding" question of both hosts says: the question

@@ -610,6 +610,61 @@ class BrowserExitOrderTest(NotedRun):
                 self.assertEqual(block.count("controller.Close"), 1, block)
 
 
+class UnresponsiveQuestionTest(NotedRun):
+    """The Wait/Reload question on the runtime, which says nothing when a
+    renderer answers again but repeats its report while it does not: asked
+    a while after the report, asked again after Wait only when reported
+    meanwhile, and closed by a crash, which reloads."""
+
+    @classmethod
+    def setUpClass(cls):
+        folder = tempfile.mkdtemp(prefix="pavo-unresponsive-")
+        cls.folder = folder
+        script_path = os.path.join(folder, "script.txt")
+        hangs = f"processfailed {ProcessFailureTest.UNRESPONSIVE}"
+        with open(script_path, "w", encoding="utf-8") as script:
+            script.write("\n".join([
+                "log hang", hangs, "idle 1000", "question", "idle 3000", "question",
+                "log wait", "question Wait", "idle 500", "question",
+                "log reported", hangs, "idle 11000", "question",
+                "log crash", f"processfailed {ProcessFailureTest.RENDERER} 3", "idle 500",
+                "question",
+                "log quiet", hangs, "idle 4000", "question Wait", "idle 11000", "question",
+                "log done", "exit 0", "",
+            ]))
+        cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
+
+    def questions(self, first, last):
+        return [l for l in self.between(first, last) if l.startswith("question ")]
+
+    def test_survives_to_the_end(self):
+        self.assertEqual(self.status, 0, "\n".join(l[:160] for l in self.log[-30:]))
+        self.assertEqual(self.log[-1], "exit 0")
+
+    def test_asked_a_while_after_the_report(self):
+        self.assertEqual(self.questions("hang", "wait"), ["question none", "question open"])
+
+    def test_wait_closes_it_and_a_report_during_the_wait_asks_again(self):
+        self.assertEqual(self.questions("wait", "reported"), ["question click Wait", "question none"])
+        self.assertEqual(self.questions("reported", "crash"), ["question open"])
+
+    def test_a_crash_closes_the_question_and_reloads(self):
+        block = self.between("crash", "quiet")
+        self.assertEqual(self.questions("crash", "quiet"), ["question none"])
+        self.assertEqual([l for l in block if l.startswith("webview.")], ["webview.Reload"])
+
+    def test_a_wait_without_a_report_asks_no_more(self):
+        self.assertEqual(self.questions("quiet", "done"), ["question click Wait", "question none"])
+        self.assertNotIn("webview.Reload", self.between("quiet", "done"))
+
+    def test_each_question_and_the_crash_write_one_line(self):
+        view = 'web engine failure: web view "main": '
+        asking = view + "the web process is not responding; asking the user"
+        self.assertEqual([l for l in self.stderr if l.startswith("web engine failure: ")], [
+            asking, asking, view + "the web process crashed; reloading", asking,
+        ])
+
+
 class NavigationFailureTest(NotedRun):
     """Failed navigations of the main frame, each web error status raised by
     the stand-in: the product's page for the network's failures, the

@@ -1,14 +1,17 @@
 // What a web view does when its web engine fails after start-up (see
-// bridge/engine_recovery.h): a web process that crashed or ran out of
-// memory is replaced by reloading what the window showed, until the guard
-// trips and the local error page is shown instead; a web process that stops
-// answering for several seconds makes the window ask the user whether to
-// wait or reload. A termination the program asked for is no failure.
-// Lives on the UI thread, as long as its web view.
+// bridge/engine_recovery.h, whose machine decides): the engine's signals
+// become the machine's events, and its actions are carried out here. A web
+// process that crashed or ran out of memory is replaced by loading the page
+// again, until the guard trips and the local error page is shown instead; a
+// web process that stops answering makes the window ask whether to wait or
+// reload. A termination the program asked for is no failure. The engine
+// says when an unresponsive web process answers again. Lives on the UI
+// thread, as long as its web view.
 #pragma once
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -16,25 +19,19 @@
 
 namespace pavo::gtk {
 
-class ProcessFailureHandler {
+class ProcessFailureHandler final : private RecoveryHost {
  public:
   struct Params {
     WebKitWebView* view;
-    GtkWindow* window;     // the dialog's parent
+    GtkWindow* window;     // the question's parent
     std::string label;     // the web view's, for the log
-    std::string app_name;  // the dialog's title
-    // The URL to bring back: the last committed one, else the start URL.
-    std::function<std::string()> reload_url;
+    std::string app_name;  // the question's title
+    // The URL the web view shows (its last committed one), else the start URL.
+    std::function<std::string()> current_url;
     // The dead document's answers and parked data go (the next document is
     // a new one).
     std::function<void()> forget_document;
   };
-
-  // How long the web process must stay unresponsive before the user is
-  // asked, and again after they chose to wait. The engine itself reports a
-  // web process unresponsive only after a few seconds without an answer.
-  static constexpr guint kAskAfterMs = 3000;
-  static constexpr guint kAskAgainAfterMs = 10000;
 
   explicit ProcessFailureHandler(Params params);
   ~ProcessFailureHandler();
@@ -42,24 +39,25 @@ class ProcessFailureHandler {
   ProcessFailureHandler& operator=(const ProcessFailureHandler&) = delete;
 
  private:
+  // The engine's events.
   static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnResponsiveChanged(GObject*, GParamSpec*, gpointer self);
-  static gboolean OnUnresponsiveFor(gpointer self);
-  static void OnDialogResponse(GtkDialog*, gint response, gpointer self);
-  static void OnDialogDestroyed(GtkWidget*, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent load_event, gpointer self);
 
-  void Recover(EngineFailure failure);
-  void Reload();
-  void ShowErrorPage();
-  void WatchUnresponsive(guint milliseconds);
-  void StopWatching();
-  void AskUser();
-  void CloseDialog();
+  // The machine's actions.
+  void CloseQuestion() override;
+  void StartTimer(std::chrono::milliseconds delay) override;
+  void CancelTimer() override;
+  static gboolean OnTimer(gpointer self);
+  void ResetDocument() override;
+  void Replace(PageReplacement replacement) override;
+  void AskUser() override;
+  static void OnAnswer(GtkDialog*, gint response, gpointer self);
+  static void OnQuestionDestroyed(GtkWidget*, gpointer self);
 
   Params params_;
-  RecoveryPolicy policy_;
-  guint unresponsive_timer_ = 0;
-  GtkWidget* dialog_ = nullptr;
+  guint timer_ = 0;
+  GtkWidget* question_ = nullptr;
 };
 
 }  // namespace pavo::gtk

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <map>
+
 #include "host/win32/webview2/callback.h"
 #include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
@@ -12,7 +14,20 @@ namespace {
 namespace wv = webview2;
 using wv::ComPtr;
 
-enum DialogChoice : int { kWait = 100, kReload = 101 };
+enum Choice : int { kWait = 100, kReload = 101 };
+
+// The handlers' thread timers, by id (UI thread only): a timer's message
+// may come after its handler is gone.
+std::map<UINT_PTR, std::weak_ptr<ProcessFailureHandler>>& Timers() {
+  static std::map<UINT_PTR, std::weak_ptr<ProcessFailureHandler>> timers;
+  return timers;
+}
+
+// COM's identity: the same object whichever interface points to it.
+bool SameObject(IUnknown* a, IUnknown* b) {
+  ComPtr<IUnknown> first(a), second(b);
+  return first.As<IUnknown>().Get() == second.As<IUnknown>().Get();
+}
 
 }  // namespace
 
@@ -35,14 +50,18 @@ EngineFailure EngineFailureOf(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
   }
 }
 
-ProcessFailureHandler::ProcessFailureHandler(Params params) : params_(std::move(params)) {}
+ProcessFailureHandler::ProcessFailureHandler(Params params)
+    : RecoveryHost(params.label, /*engine_reports_responsive_again=*/false),
+      params_(std::move(params)) {}
+
+ProcessFailureHandler::~ProcessFailureHandler() { CancelTimer(); }
 
 Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
                                               ICoreWebView2Environment& environment) {
   webview_ = ComPtr<ICoreWebView2>(&webview);
   std::weak_ptr<ProcessFailureHandler> weak = weak_from_this();
   EventRegistrationToken token{};
-  auto subscribed = CheckHresult(
+  PAVO_RETURN_IF_ERROR(CheckHresult(
       "add_ProcessFailed",
       webview.add_ProcessFailed(
           wv::ProcessFailedCallback::Make([weak](ICoreWebView2* sender,
@@ -50,11 +69,11 @@ Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
             auto self = weak.lock();
             return self ? self->OnProcessFailed(sender, args) : S_OK;
           }).Get(),
-          &token));
-  if (!subscribed) return subscribed;
+          &token)));
   // Without the event (an older runtime) a browser process that is gone is
   // replaced at once.
-  environment_reports_exit_ = false;
+  Result<void> subscribed;
+  bool environment_reports_exit = false;
   ComPtr<ICoreWebView2Environment> held(&environment);
   if (auto environment5 = held.As<ICoreWebView2Environment5>()) {
     subscribed = CheckHresult("add_BrowserProcessExited",
@@ -67,14 +86,18 @@ Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
                                       })
                                       .Get(),
                                   &token));
-    environment_reports_exit_ = subscribed.ok();
+    environment_reports_exit = subscribed.ok();
   }
+  Handle(RecoveryEvent::Created(environment_reports_exit));
   return subscribed;
 }
 
 HRESULT ProcessFailureHandler::OnProcessFailed(ICoreWebView2* sender,
                                                ICoreWebView2ProcessFailedEventArgs* args) {
   if (!args) return E_POINTER;
+  // A report of a web view already replaced (it may come after the new one
+  // was created) is none of this one's.
+  if (sender && webview_ && !SameObject(sender, webview_.Get())) return S_OK;
   COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
   if (FAILED(args->get_ProcessFailedKind(&kind))) return S_OK;
   std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason;
@@ -83,102 +106,122 @@ HRESULT ProcessFailureHandler::OnProcessFailed(ICoreWebView2* sender,
     COREWEBVIEW2_PROCESS_FAILED_REASON value{};
     if (SUCCEEDED(args2->get_Reason(&value))) reason = value;
   }
-  const EngineFailure failure = EngineFailureOf(kind, reason);
-  if (failure == EngineFailure::kBrowserExited) {
-    if (pending_recreation_) return S_OK;
-    if (exit_decided_for_ && sender == exit_decided_for_.Get()) {
-      exit_decided_for_.Reset();  // the other half of an exit already decided
-      return S_OK;
-    }
-  }
-  const Recovery recovery = policy_.Decide(failure);
-  RecoveryLog::Default().Report(params_.label, failure, recovery);
-  ComPtr<ICoreWebView2> webview(sender ? sender : webview_.Get());
-  switch (recovery) {
-    case Recovery::kReload:
-      params_.forget_document();
-      if (webview) webview->Reload();
-      break;
-    case Recovery::kShowErrorPage:
-      params_.forget_document();
-      if (webview) {
-        webview->NavigateToString(Widen(StoppedPageHtml(params_.current_url())).c_str());
-      }
-      break;
-    case Recovery::kRecreate:
-    case Recovery::kRecreateWithErrorPage:
-      params_.forget_document();
-      pending_recreation_ = recovery;
-      if (!environment_reports_exit_) Recreate(recovery);
-      break;
-    case Recovery::kAskUser:
-      // Out of the runtime's event: the dialog runs a loop of its own.
-      if (!asking_) {
-        asking_ = true;
-        params_.tasks->Post([weak = weak_from_this()] {
-          if (auto self = weak.lock()) self->AskUser();
-        });
-      }
-      break;
-    case Recovery::kNone: break;
-  }
+  Handle(RecoveryEvent::Failed(EngineFailureOf(kind, reason)));
   return S_OK;
 }
 
 HRESULT ProcessFailureHandler::OnBrowserProcessExited(
     ICoreWebView2BrowserProcessExitedEventArgs* args) {
-  if (pending_recreation_) {
-    Recreate(*pending_recreation_);
-    return S_OK;
-  }
-  // Gone without a ProcessFailed first (it may follow, or no web view was
-  // told): a failure only when it did not exit normally.
   COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
-  if (!args || FAILED(args->get_BrowserProcessExitKind(&kind)) ||
-      kind != COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED) {
-    return S_OK;
+  if (args && FAILED(args->get_BrowserProcessExitKind(&kind))) {
+    kind = COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_NORMAL;
   }
-  const Recovery recovery = policy_.Decide(EngineFailure::kBrowserExited);
-  RecoveryLog::Default().Report(params_.label, EngineFailure::kBrowserExited, recovery);
-  exit_decided_for_ = webview_;
-  params_.forget_document();
-  Recreate(recovery);
+  Handle(RecoveryEvent::EnvironmentExited(kind == COREWEBVIEW2_BROWSER_PROCESS_EXIT_KIND_FAILED));
   return S_OK;
 }
 
-void ProcessFailureHandler::Recreate(Recovery recovery) {
-  pending_recreation_.reset();
-  ResumeTarget target{params_.current_url(), recovery == Recovery::kRecreateWithErrorPage};
-  // Not inside the runtime's event: creation waits for the runtime.
-  params_.tasks->Post([weak = weak_from_this(), target = std::move(target)]() mutable {
-    if (auto self = weak.lock()) self->params_.recreate(std::move(target));
-  });
+void ProcessFailureHandler::CloseQuestion() {
+  // As if Wait were chosen: the machine takes no answer to a question it
+  // closed. One posted but not shown yet finds the machine asking no more.
+  if (question_) PostMessageW(question_, TDM_CLICK_BUTTON, kWait, 0);
+}
+
+void ProcessFailureHandler::StartTimer(std::chrono::milliseconds delay) {
+  CancelTimer();
+  timer_ = SetTimer(nullptr, 0, static_cast<UINT>(delay.count()), OnTimer);
+  if (timer_) Timers()[timer_] = weak_from_this();
+}
+
+void ProcessFailureHandler::CancelTimer() {
+  if (!timer_) return;
+  KillTimer(nullptr, timer_);
+  Timers().erase(timer_);
+  timer_ = 0;
+}
+
+void CALLBACK ProcessFailureHandler::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  auto found = Timers().find(id);
+  if (found == Timers().end()) return;
+  auto self = found->second.lock();
+  Timers().erase(found);
+  if (!self || self->timer_ != id) return;
+  self->timer_ = 0;
+  self->Handle({RecoveryEvent::kTimerFired});
+}
+
+void ProcessFailureHandler::ResetDocument() { params_.forget_document(); }
+
+void ProcessFailureHandler::Replace(PageReplacement replacement) {
+  switch (replacement) {
+    case PageReplacement::kNone: break;
+    // The runtime cannot end a renderer on request: its reload replaces it.
+    case PageReplacement::kReload:
+    case PageReplacement::kReloadUnresponsive:
+      if (webview_) webview_->Reload();
+      break;
+    case PageReplacement::kShowErrorPage:
+      if (webview_) {
+        webview_->NavigateToString(Widen(StoppedPageHtml(params_.current_url())).c_str());
+      }
+      break;
+    case PageReplacement::kRecreate:
+    case PageReplacement::kRecreateWithErrorPage:
+      // Not inside the runtime's event: creation waits for the runtime.
+      params_.tasks->Post(
+          [weak = weak_from_this(),
+           target = ResumeTarget{params_.current_url(),
+                                 replacement == PageReplacement::kRecreateWithErrorPage}] {
+            if (auto self = weak.lock()) self->params_.recreate(target);
+          });
+      break;
+  }
 }
 
 void ProcessFailureHandler::AskUser() {
-  const std::wstring title = Widen(params_.app_name);
-  const std::wstring question = Widen(kUnresponsiveQuestion);
-  const std::wstring detail = Widen(kUnresponsiveDetail);
-  const TASKDIALOG_BUTTON buttons[] = {{kWait, L"Wait"}, {kReload, L"Reload"}};
-  TASKDIALOGCONFIG config{};
-  config.cbSize = sizeof(config);
-  config.hwndParent = params_.window;
-  config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
-  config.pszWindowTitle = title.c_str();
-  config.pszMainIcon = TD_WARNING_ICON;
-  config.pszMainInstruction = question.c_str();
-  config.pszContent = detail.c_str();
-  config.cButtons = ARRAYSIZE(buttons);
-  config.pButtons = buttons;
-  config.nDefaultButton = kWait;
-  int choice = kWait;
-  const HRESULT shown = TaskDialogIndirect(&config, &choice, nullptr, nullptr);
-  asking_ = false;
-  // Waiting needs nothing: the runtime raises the event again while the
-  // renderer stays unresponsive.
-  if (FAILED(shown) || choice != kReload || !webview_) return;
-  params_.forget_document();
-  webview_->Reload();
+  if (asking_) return;
+  asking_ = true;
+  // Out of the runtime's event: the question runs a loop of its own.
+  params_.tasks->Post([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->state() != RecoveryState::kAsking) {
+      self->asking_ = false;
+      return;
+    }
+    const std::wstring title = Widen(self->params_.app_name);
+    const std::wstring question = Widen(kUnresponsiveQuestion);
+    const std::wstring detail = Widen(kUnresponsiveDetail);
+    const TASKDIALOG_BUTTON buttons[] = {{kWait, L"Wait"}, {kReload, L"Reload"}};
+    TASKDIALOGCONFIG config{};
+    config.cbSize = sizeof(config);
+    config.hwndParent = self->params_.window;
+    config.dwFlags = TDF_ALLOW_DIALOG_CANCELLATION;
+    config.pszWindowTitle = title.c_str();
+    config.pszMainIcon = TD_WARNING_ICON;
+    config.pszMainInstruction = question.c_str();
+    config.pszContent = detail.c_str();
+    config.cButtons = ARRAYSIZE(buttons);
+    config.pButtons = buttons;
+    config.nDefaultButton = kWait;
+    config.pfCallback = OnQuestionNotification;
+    config.lpCallbackData = reinterpret_cast<LONG_PTR>(self.get());
+    int choice = 0;
+    const HRESULT shown = TaskDialogIndirect(&config, &choice, nullptr, nullptr);
+    self->question_ = nullptr;
+    self->asking_ = false;
+    self->Handle({SUCCEEDED(shown) && choice == kReload ? RecoveryEvent::kUserChoseReload
+                  : SUCCEEDED(shown) && choice == kWait ? RecoveryEvent::kUserChoseWait
+                                                        : RecoveryEvent::kQuestionClosed});
+  });
+}
+
+HRESULT CALLBACK ProcessFailureHandler::OnQuestionNotification(HWND question, UINT notification,
+                                                               WPARAM, LPARAM, LONG_PTR self) {
+  auto* handler = reinterpret_cast<ProcessFailureHandler*>(self);
+  if (notification == TDN_CREATED) handler->question_ = question;
+  if (notification == TDN_DESTROYED) handler->question_ = nullptr;
+  return S_OK;
 }
 
 }  // namespace pavo::win32

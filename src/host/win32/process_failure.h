@@ -1,16 +1,20 @@
 // What a web view does when its web engine fails after start-up (see
-// bridge/engine_recovery.h), on the runtime's ProcessFailed (the web view)
-// and BrowserProcessExited (the environment): the main frame's renderer
-// gone is reloaded; the browser process gone makes the web view be created
-// again in the same window, once the runtime says its processes have all
-// exited; an unresponsive renderer makes the window ask whether to wait or
-// reload; frame, GPU and utility processes are the runtime's to restart.
-// Once the guard trips the local error page is shown instead of the page.
-// Lives on the UI thread, across re-creations of its web view.
+// bridge/engine_recovery.h, whose machine decides): the runtime's
+// ProcessFailed (the web view) and BrowserProcessExited (the environment)
+// become the machine's events, and its actions are carried out here. The
+// main frame's renderer gone is reloaded; the browser process gone makes
+// the web view be created again in the same window, once the runtime says
+// its processes have all exited; an unresponsive renderer makes the window
+// ask whether to wait or reload; frame, GPU and utility processes are the
+// runtime's to restart. Once the guard trips the local error page is shown
+// instead of the page. The runtime never says that a renderer answers
+// again: it repeats its unresponsive report every few seconds while that
+// lasts. Lives on the UI thread, across re-creations of its web view.
 #pragma once
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -34,12 +38,13 @@ struct ResumeTarget {
 EngineFailure EngineFailureOf(COREWEBVIEW2_PROCESS_FAILED_KIND kind,
                               std::optional<COREWEBVIEW2_PROCESS_FAILED_REASON> reason);
 
-class ProcessFailureHandler : public std::enable_shared_from_this<ProcessFailureHandler> {
+class ProcessFailureHandler final : public std::enable_shared_from_this<ProcessFailureHandler>,
+                                    private RecoveryHost {
  public:
   struct Params {
-    HWND window;           // the dialog's parent
+    HWND window;           // the question's parent
     std::string label;     // the web view's, for the log
-    std::string app_name;  // the dialog's title
+    std::string app_name;  // the question's title
     std::shared_ptr<WebviewTaskQueue> tasks;
     // The URL the web view shows (its last navigation), else the start URL.
     std::function<std::string()> current_url;
@@ -51,30 +56,35 @@ class ProcessFailureHandler : public std::enable_shared_from_this<ProcessFailure
   };
 
   explicit ProcessFailureHandler(Params params);
+  ~ProcessFailureHandler();
+  ProcessFailureHandler(const ProcessFailureHandler&) = delete;
+  ProcessFailureHandler& operator=(const ProcessFailureHandler&) = delete;
 
   // Registers on a newly created web view and its environment (again after
   // each re-creation; the history of failures is kept).
   Result<void> Subscribe(ICoreWebView2& webview, ICoreWebView2Environment& environment);
 
  private:
+  // The engine's events.
   HRESULT OnProcessFailed(ICoreWebView2* sender, ICoreWebView2ProcessFailedEventArgs* args);
   HRESULT OnBrowserProcessExited(ICoreWebView2BrowserProcessExitedEventArgs* args);
-  void Recreate(Recovery recovery);
-  void AskUser();
+
+  // The machine's actions.
+  void CloseQuestion() override;
+  void StartTimer(std::chrono::milliseconds delay) override;
+  void CancelTimer() override;
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
+  void ResetDocument() override;
+  void Replace(PageReplacement replacement) override;
+  void AskUser() override;
+  static HRESULT CALLBACK OnQuestionNotification(HWND question, UINT notification, WPARAM, LPARAM,
+                                                 LONG_PTR self);
 
   Params params_;
-  RecoveryPolicy policy_;
   webview2::ComPtr<ICoreWebView2> webview_;
-  // Waits for the environment's BrowserProcessExited before creating the
-  // web view again (the user data folder is in use until then).
-  std::optional<Recovery> pending_recreation_;
-  // The runtime raises ProcessFailed and BrowserProcessExited for one exit
-  // in either order. When the environment's came first, the web view that
-  // lived in the exited process has its ProcessFailed still to come: that
-  // one is the same exit, decided already.
-  webview2::ComPtr<ICoreWebView2> exit_decided_for_;
-  bool environment_reports_exit_ = false;
-  bool asking_ = false;
+  UINT_PTR timer_ = 0;
+  bool asking_ = false;      // the question is posted or open
+  HWND question_ = nullptr;  // while it is open
 };
 
 }  // namespace pavo::win32

@@ -1300,6 +1300,19 @@ class Script {
         failed();
         exited();
       }
+    } else if (command == "question") {
+      // "question": whether the host's question (a dialog titled "Pavo")
+      // is open; "question <button>": clicks that button in it, as a user.
+      HWND question = FindWindowA("#32770", "Pavo");
+      if (rest.empty()) {
+        Log(std::string("question ") + (question && IsWindowVisible(question) ? "open" : "none"));
+      } else if (HWND button = question ? FindWindowExA(question, nullptr, "Button", rest.c_str())
+                                        : nullptr) {
+        Log("question click " + rest);
+        PostMessageW(button, BM_CLICK, 0, 0);
+      } else {
+        Log("question without " + rest);
+      }
     } else if (command == "sleep") {
       // The UI thread stands still, as a busy one would: timers wait.
       Sleep(static_cast<DWORD>(std::stoul(rest)));
@@ -1325,9 +1338,10 @@ class Script {
                                                      : webview->reloads > awaited_reloads_;
       if (!done) {
         --index_;
-        // Navigations come from the host's timers, which the system raises
-        // only while no posted message waits: go on from a timer too.
-        if (command == "awaitnavigate") return ResumeAfter(20, resume);
+        // Navigations, and reloads the user chose in a question, come from
+        // the host's timers, which the system raises only while no posted
+        // message waits: go on from a timer too.
+        if (command != "awaitrecreated") return ResumeAfter(20, resume);
         Sleep(10);
         return resume();
       }
