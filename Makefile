@@ -7,7 +7,8 @@
 #   make build   build the Linux program only: build/linux/pavo-desktop
 #   make build-windows   cross-build for Windows: build/windows/
 #   make package build the installers: build/dist/*.deb and *_x64-setup.exe
-#   make bench   run the benchmarks;  make fuzz  run each fuzzer briefly
+#   make bench   run the benchmarks (bench/README.md);  make profile  the invoke path under perf
+#   make fuzz    run each fuzzer briefly
 #   make tsan    run the core's unit suites under ThreadSanitizer
 #   make format  lay the C++ sources out as .clang-format says (scripts/check-format checks it)
 # Set PAVO_START_URL=http://127.0.0.1:8123/ to point the window elsewhere
@@ -19,7 +20,7 @@ PRESET ?= linux
 BUILD_DIR := build/$(PRESET)
 CMAKE_ARGS := -DPAVO_START_URL=$(PAVO_START_URL) $(if $(CI),-DPAVO_WARNINGS_AS_ERRORS=ON)
 
-.PHONY: run test check build configure deps test-deps build-windows package bench fuzz clean page-deps format tsan
+.PHONY: run test check build configure deps test-deps build-windows package bench profile fuzz clean page-deps format tsan
 
 deps:
 	@scripts/install-deps
@@ -75,16 +76,23 @@ package: build-windows
 	packaging/linux/build-deb --build-dir build/linux --out build/dist
 	packaging/windows/build-installer --build-dir build/linux --windows-dir build/windows --out build/dist
 
-# The invoke benchmarks' copy of the program, and the port compiled into it.
+# The Python benchmarks' copy of the program, and the port compiled into it.
+# bench/README.md says what each benchmark measures.
 INVOKE_BENCH := --program build/linux/bench/pavo-desktop-bench \
     --port $$(sed -n 's/^PAVO_INVOKE_BENCH_PORT:STRING=//p' build/linux/CMakeCache.txt)
 
-bench: build
+bench: test-deps build
 	scripts/with-display build/linux/bench/pavo-bench
 	scripts/with-display build/linux/bench/pavo-startup-bench
 	scripts/with-display python3 bench/invoke_vs_bare.py $(INVOKE_BENCH) \
 	    --bare build/linux/bench/pavo-bare-scheme-view
 	scripts/with-display python3 bench/invoke_parts.py $(INVOKE_BENCH)
+	scripts/with-display python3 bench/startup_vs_chromium.py $(INVOKE_BENCH)
+
+# Where the invoke path's time goes, sampled with perf.
+profile: test-deps build
+	scripts/with-display python3 bench/invoke_profile.py $(INVOKE_BENCH)
+	scripts/with-display python3 bench/invoke_web_profile.py $(INVOKE_BENCH)
 
 fuzz: test-deps
 	cmake --preset fuzz >/dev/null

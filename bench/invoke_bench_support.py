@@ -1,7 +1,8 @@
-"""What the invoke benchmarks share: their command line, the page server and
-program runner of the end-to-end suites, the pages they serve, and the CPU
-time per call of the program's processes, read from /proc at marks the page
-sets around each phase."""
+"""What the Python benchmarks share: their command line, the page server
+(tests/support/page_server.py) and program runner of the end-to-end suites,
+the pages they serve, and the CPU time per call of the program's processes,
+read from /proc (tests/support/process_tree.py) at marks the page sets
+around each phase."""
 
 import argparse
 import os
@@ -9,11 +10,13 @@ import shutil
 import subprocess
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from e2e_support import PageServer, Program, page_file, wait_until  # noqa: E402,F401
+TESTS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests")
+sys.path[:0] = [os.path.join(TESTS, "support"), os.path.join(TESTS, "e2e")]
+from e2e_support import Program  # noqa: E402,F401
+from page_server import PageServer, page_file, wait_until  # noqa: E402,F401
+from process_tree import cpu_seconds, descendants, web_processes  # noqa: E402,F401
 
 PAGES = os.path.join(os.path.dirname(__file__), "invoke_pages")
-CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 
 
 def argument_parser(artifacts):
@@ -40,42 +43,6 @@ def perf_script(data, fields):
                           check=True, capture_output=True, text=True).stdout
 
 
-def cpu_seconds(pid):
-    """User and system CPU time of one process, or 0 once it has gone."""
-    try:
-        with open(f"/proc/{pid}/stat", encoding="ascii") as stat:
-            fields = stat.read().rsplit(")", 1)[1].split()
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return 0.0
-    # utime and stime are the 14th and 15th fields; the text after the
-    # name starts at the 3rd.
-    return (int(fields[11]) + int(fields[12])) / CLOCK_TICKS
-
-
-def engine_processes(pid):
-    """The web processes a program started: its descendants named so."""
-    parents, names = {}, {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="ascii") as stat:
-                text = stat.read()
-        except (FileNotFoundError, ProcessLookupError):
-            continue
-        name = text[text.index("(") + 1:text.rindex(")")]
-        parents[int(entry)] = int(text.rsplit(")", 1)[1].split()[1])
-        names[int(entry)] = name
-    found = []
-    for child, parent in parents.items():
-        ancestor = parent
-        while ancestor > 1 and ancestor != pid:
-            ancestor = parents.get(ancestor, 0)
-        if ancestor == pid and names[child].startswith("WebKitWebProces"):
-            found.append(child)
-    return found
-
-
 class CpuMarks:
     """CPU time per call of the UI process and the web processes, summed
     over the phases the page marks (GET /mark/<kind>/<label>/<edge>/<calls>)."""
@@ -87,7 +54,7 @@ class CpuMarks:
 
     def sample(self):
         return (cpu_seconds(self.pid),
-                sum(cpu_seconds(web) for web in engine_processes(self.pid)))
+                sum(cpu_seconds(web) for web in web_processes(self.pid)))
 
     def mark(self, path):
         kind, label, edge, calls = path.split("/")[2:6]

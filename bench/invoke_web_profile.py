@@ -30,8 +30,8 @@ import tempfile
 import threading
 import time
 
-from invoke_bench_support import (PageServer, Program, argument_parser, engine_processes,
-                                  page_renderer, perf_script, require_perf, wait_until)
+from invoke_bench_support import (PageServer, Program, argument_parser, page_renderer,
+                                  perf_script, require_perf, wait_until, web_processes)
 
 REPORT_TIMEOUT = 900
 FREQUENCY = 2000
@@ -114,7 +114,7 @@ def main():
     data = os.path.join(work, "perf.data")
     program = Program(args.program, "invoke-web-profile", args.artifacts)
     try:
-        web = wait_until(lambda: next(iter(engine_processes(program.pid)), None), 30,
+        web = wait_until(lambda: next(iter(web_processes(program.pid)), None), 30,
                          "the program's web process")
         # Once the page is in, the process has its threads; perf follows
         # only the threads there are when it starts. The engine's warm-up

@@ -8,29 +8,24 @@ load event of the same local page, and the memory of the whole process tree
 Pavo only, the rate of refused invocations from that page: one at a time,
 and with 100 in flight.
 
-Uses the copy of the program that opens http://127.0.0.1:47613/ (the
-end-to-end build, pavo-desktop-e2e) and serves the page there itself.
-Runs under scripts/with-display when there is no display.
+Uses a copy of the program whose start URL is the page server's (the
+benchmarks' copy, pavo-desktop-bench, and the port compiled into it), and
+Debian's chromium. A benchmark, not a test: it asserts nothing. Needs an X
+display (`make bench` provides one).
 
-  bench/startup_vs_chromium.py [--runs N] [--pavo PATH] [--chromium PATH]
+  bench/startup_vs_chromium.py --program PATH --port PORT [--runs N] [--chromium PATH]
 """
 
-import argparse
-import http.server
-import json
 import os
 import shutil
 import signal
 import statistics
 import subprocess
-import sys
 import tempfile
-import threading
 import time
 
-ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PORT = 47613
-URL = f"http://127.0.0.1:{PORT}/"
+from invoke_bench_support import PageServer, argument_parser, descendants
+
 REFUSED_COMMAND = "plugin:window|set_title"
 
 PAGE = """<!doctype html>
@@ -39,12 +34,13 @@ PAGE = """<!doctype html>
 <script>
 addEventListener('load', () => {
   const loaded = Date.now()
-  fetch('/loaded', { method: 'POST', body: JSON.stringify({ loaded }) }).then(runInvocations)
+  fetch('/report/loaded', { method: 'POST', body: JSON.stringify({ loaded }) })
+    .then(runInvocations)
 })
 
 async function runInvocations() {
   const internals = window.__SHELL_INTERNALS__
-  if (!internals || !(await (await fetch('/want-invocations')).json())) return
+  if (!internals || (await (await fetch('/command')).text()) !== 'invoke') return
   const once = () => internals.invoke('%(command)s', { title: 'x' }).then(
     () => 'resolved', (error) => String(error))
   const first = await once()
@@ -63,87 +59,17 @@ async function runInvocations() {
   await sequential(200)  // warm-up
   const result = { answer: first, sequential: await sequential(3000),
                    inFlight100: await inFlight(10000, 100) }
-  fetch('/invocations', { method: 'POST', body: JSON.stringify(result) })
+  fetch('/report/invocations', { method: 'POST', body: JSON.stringify(result) })
 }
 </script></body></html>
 """ % {"command": REFUSED_COMMAND}
-
-
-class Server:
-    def __init__(self):
-        self.lock = threading.Lock()
-        self.posts = {}
-        self.want_invocations = False
-        server = self
-
-        class Handler(http.server.BaseHTTPRequestHandler):
-            def log_message(self, *args):
-                pass
-
-            def answer(self, body, kind="text/html"):
-                self.send_response(200)
-                self.send_header("Content-Type", kind)
-                self.send_header("Content-Length", str(len(body)))
-                self.send_header("Cache-Control", "no-store")
-                self.end_headers()
-                self.wfile.write(body)
-
-            def do_GET(self):
-                if self.path == "/want-invocations":
-                    self.answer(json.dumps(server.want_invocations).encode(), "application/json")
-                elif self.path == "/":
-                    self.answer(PAGE.encode())
-                else:
-                    self.send_error(404)
-
-            def do_POST(self):
-                body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
-                with server.lock:
-                    server.posts[self.path] = (time.time(), json.loads(body or b"null"))
-                self.answer(b"")
-
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", PORT), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
-
-    def reset(self, want_invocations=False):
-        with self.lock:
-            self.posts = {}
-            self.want_invocations = want_invocations
-
-    def wait(self, path, timeout):
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            with self.lock:
-                if path in self.posts:
-                    return self.posts[path]
-            time.sleep(0.005)
-        raise TimeoutError(f"no {path} within {timeout} s")
-
-
-def descendants(root):
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat") as stat:
-                parent = int(stat.read().rsplit(")", 1)[1].split()[1])
-        except (OSError, IndexError, ValueError):
-            continue
-        children.setdefault(parent, []).append(int(entry))
-    found, pending = [], [root]
-    while pending:
-        pid = pending.pop()
-        found.append(pid)
-        pending.extend(children.get(pid, []))
-    return found
 
 
 def tree_memory_mib(root):
     """Resident and proportional set sizes of the process tree, in MiB."""
     rss = pss = 0
     count = 0
-    for pid in descendants(root):
+    for pid in [root, *descendants(root)]:
         try:
             with open(f"/proc/{pid}/smaps_rollup") as rollup:
                 for line in rollup:
@@ -158,16 +84,18 @@ def tree_memory_mib(root):
 
 
 def run_once(command, env, server, want_invocations=False):
-    server.reset(want_invocations)
+    server.reset()
+    if want_invocations:
+        server.set_command("invoke")
     started = time.time()
     app = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                            start_new_session=True)
     try:
-        _, loaded = server.wait("/loaded", 60)
+        loaded = server.report("loaded", 60)
         startup_ms = loaded["loaded"] - started * 1000
         time.sleep(2)
         rss, pss, processes = tree_memory_mib(app.pid)
-        invocations = server.wait("/invocations", 120)[1] if want_invocations else None
+        invocations = server.report("invocations", 120) if want_invocations else None
         return startup_ms, rss, pss, processes, invocations
     finally:
         os.killpg(app.pid, signal.SIGTERM)
@@ -178,15 +106,15 @@ def run_once(command, env, server, want_invocations=False):
             app.wait()
 
 
-def pavo_command(path, profile):
+def pavo_command(path, profile, _url):
     env = dict(os.environ, XDG_DATA_HOME=os.path.join(profile, "data"),
                XDG_CACHE_HOME=os.path.join(profile, "cache"),
                XDG_CONFIG_HOME=os.path.join(profile, "config"))
     return [path], env
 
 
-def chromium_command(path, profile):
-    command = [path, f"--app={URL}", f"--user-data-dir={profile}", "--window-size=1280,832",
+def chromium_command(path, profile, url):
+    command = [path, f"--app={url}", f"--user-data-dir={profile}", "--window-size=1280,832",
                "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
                "--disable-component-update", "--disable-sync", "--disable-default-apps",
                "--disable-domain-reliability", "--disable-client-side-phishing-detection",
@@ -201,7 +129,7 @@ def measure(name, make_command, path, runs, server):
     for run in range(runs + 1):  # the first run warms the disk cache and is dropped
         profile = tempfile.mkdtemp(prefix=f"pavo-bench-{name}-")
         try:
-            command, env = make_command(path, profile)
+            command, env = make_command(path, profile, server.origin + "/")
             result = run_once(command, env, server)
         finally:
             shutil.rmtree(profile, ignore_errors=True)
@@ -218,37 +146,33 @@ def measure(name, make_command, path, runs, server):
 
 
 def main():
-    parser = argparse.ArgumentParser()
+    parser = argument_parser("/tmp/pavo-startup-bench")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--pavo", default=os.path.join(ROOT, "build/linux/tests/e2e/pavo-desktop-e2e"))
     parser.add_argument("--chromium", default=shutil.which("chromium") or "/usr/bin/chromium")
     args = parser.parse_args()
+    if not os.path.exists(args.chromium):
+        raise SystemExit(f"startup_vs_chromium: no chromium at {args.chromium} "
+                         "(scripts/install-deps --test installs it)")
 
-    if not os.environ.get("DISPLAY") or subprocess.run(
-            ["xdpyinfo"], capture_output=True).returncode != 0:
-        os.execvp(os.path.join(ROOT, "scripts/with-display"),
-                  [os.path.join(ROOT, "scripts/with-display"), sys.executable, *sys.argv])
-
-    server = Server()
-    pavo = measure("pavo", pavo_command, args.pavo, args.runs, server)
-    chromium = None
-    if os.path.exists(args.chromium):
-        chromium = measure("chromium", chromium_command, args.chromium, args.runs, server)
-    else:
-        print(f"chromium: {args.chromium} not found, skipped")
-    if chromium:
-        print(f"pavo/chromium: start-up {pavo[0] / chromium[0]:.0%}, RSS {pavo[1] / chromium[1]:.0%}, "
-              f"PSS {pavo[2] / chromium[2]:.0%}")
-
-    profile = tempfile.mkdtemp(prefix="pavo-bench-ipc-")
+    server = PageServer(args.port, lambda path: ("text/html", PAGE.encode()) if path == "/" else None)
+    server.start()
     try:
-        command, env = pavo_command(args.pavo, profile)
-        invocations = run_once(command, env, server, want_invocations=True)[4]
+        pavo = measure("pavo", pavo_command, args.program, args.runs, server)
+        chromium = measure("chromium", chromium_command, args.chromium, args.runs, server)
+        print(f"pavo/chromium: start-up {pavo[0] / chromium[0]:.0%}, "
+              f"RSS {pavo[1] / chromium[1]:.0%}, PSS {pavo[2] / chromium[2]:.0%}")
+
+        profile = tempfile.mkdtemp(prefix="pavo-bench-ipc-")
+        try:
+            command, env = pavo_command(args.program, profile, None)
+            invocations = run_once(command, env, server, want_invocations=True)[4]
+        finally:
+            shutil.rmtree(profile, ignore_errors=True)
+        print(f"refused invocations ({REFUSED_COMMAND} → {invocations['answer']!r}): "
+              f"{invocations['sequential']:.0f}/s one at a time, "
+              f"{invocations['inFlight100']:.0f}/s with 100 in flight")
     finally:
-        shutil.rmtree(profile, ignore_errors=True)
-    print(f"refused invocations ({REFUSED_COMMAND} → {invocations['answer']!r}): "
-          f"{invocations['sequential']:.0f}/s one at a time, "
-          f"{invocations['inFlight100']:.0f}/s with 100 in flight")
+        server.stop()
 
 
 if __name__ == "__main__":

@@ -23,7 +23,8 @@ import unittest
 
 from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_suite_arguments,
                          run_suite, wait_until)
-from recovery_e2e import kill_web_process, web_processes_of
+from process_tree import running, web_processes
+from recovery_e2e import kill_web_process
 
 ARGS = None
 NOT_ALLOWED = "Command do_something not allowed by ACL"
@@ -32,15 +33,6 @@ STRAY = "Couldn't find callback id"
 QUIET_SECONDS = 3
 # How long the web process of a closed program may take to be reaped.
 REAP_SECONDS = 5
-
-
-def process_running(pid):
-    """Whether `pid` runs (a zombie, killed and not yet reaped, does not)."""
-    try:
-        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
-            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
-    except OSError:
-        return False
 
 
 class Scenario:
@@ -118,16 +110,16 @@ class Scenario:
             self.next_report("arrived")
             self.server.set_command("1 loop")
             self.next_report("looping")
-            web_processes = web_processes_of(program)
-            self.observed["web_processes"] = len(web_processes)
+            engine_pids = web_processes(program.pid)
+            self.observed["web_processes"] = len(engine_pids)
             self.windows.close()
             self.observed["hung_exit"] = program.wait_for_exit()
             try:
-                wait_until(lambda: True if not any(map(process_running, web_processes)) else None,
+                wait_until(lambda: True if not any(map(running, engine_pids)) else None,
                            REAP_SECONDS, "the web processes to end")
                 self.observed["left_running"] = []
             except AssertionError:
-                self.observed["left_running"] = [p for p in web_processes if process_running(p)]
+                self.observed["left_running"] = [p for p in engine_pids if running(p)]
         finally:
             program.stop()
 

@@ -23,12 +23,11 @@ import shutil
 import socket
 import struct
 import tempfile
-import threading
 import time
 import unittest
 
 from e2e_support import (PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite,
-                         wait_until, xdotool)
+                         serve, wait_until, xdotool)
 
 ARGS = None
 IDENTIFIER = "app.pavo.desktop"
@@ -64,8 +63,7 @@ class BrokenDownloadServer:
                 self.connection.close()
                 self.close_connection = True
 
-        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", port), Handler)
-        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.httpd = serve(http.server.ThreadingHTTPServer, port, Handler)
 
     def stop(self):
         self.httpd.shutdown()

@@ -23,6 +23,7 @@ import unittest
 
 from e2e_support import (Events, PageServer, Program, Windows, page_file, parse_suite_arguments,
                         run_suite, visible_windows_of, wait_until, xdotool)
+from process_tree import web_processes
 
 ARGS = None
 
@@ -36,41 +37,6 @@ DIALOG_TIMEOUT = 40
 QUIET_SECONDS = 5
 
 
-def process_tree(root):
-    """The pids of every descendant of `root`, from /proc."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            with open(f"/proc/{entry}/stat", encoding="utf-8") as stat:
-                # The command name is in parentheses and may hold spaces.
-                fields = stat.read().rsplit(")", 1)[1].split()
-        except OSError:
-            continue
-        children.setdefault(int(fields[1]), []).append(int(entry))
-    found, pending = [], [root]
-    while pending:
-        for child in children.get(pending.pop(), []):
-            found.append(child)
-            pending.append(child)
-    return found
-
-
-def web_processes_of(program):
-    """The program's WebKit web processes."""
-    pids = []
-    for pid in process_tree(program.pid):
-        try:
-            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
-                executable = cmdline.read().split(b"\0")[0]
-        except OSError:
-            continue
-        if os.path.basename(executable) == b"WebKitWebProcess":
-            pids.append(pid)
-    return pids
-
-
 def still_running(program):
     if not program.running():
         raise AssertionError(f"the program ended ({program.app.returncode})")
@@ -82,7 +48,7 @@ def kill_web_process(program, killed):
 
     def fresh():
         still_running(program)
-        alive = [pid for pid in web_processes_of(program) if pid not in killed]
+        alive = [pid for pid in web_processes(program.pid) if pid not in killed]
         return alive or None
 
     pids = wait_until(fresh, 30, "a web process of the program")

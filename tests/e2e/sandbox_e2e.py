@@ -18,7 +18,7 @@ import tempfile
 import unittest
 
 from e2e_support import PageServer, Program, Windows, page_file, parse_suite_arguments, run_suite
-from recovery_e2e import web_processes_of
+from process_tree import web_processes
 
 ARGS = None
 FAILURE_TITLE = "Pavo cannot start"
@@ -67,7 +67,7 @@ class SandboxTest(unittest.TestCase):
                 raise AssertionError(f"the program ended:\n{program.output()}")
 
         self.server.report("loaded", alive=alive)
-        pages = web_processes_of(program)
+        pages = web_processes(program.pid)
         self.assertTrue(pages, "no web process found")
         own_mounts = os.readlink(f"/proc/{program.pid}/ns/mnt")
         for pid in pages:
@@ -93,7 +93,7 @@ class SandboxTest(unittest.TestCase):
             "--mount", "--propagation", "private", "sh", "-c",
             'mount --bind "$0" /usr/bin/bwrap && exec "$1"', tool, ARGS.binary])
         self.windows.wait(FAILURE_TITLE)
-        self.assertEqual(web_processes_of(program), [])
+        self.assertEqual(web_processes(program.pid), [])
         self.assertTrue(program.running())
         self.windows.close(FAILURE_TITLE)
         self.assertEqual(program.wait_for_exit(), -signal.SIGABRT, program.output())
