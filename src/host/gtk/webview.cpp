@@ -1,20 +1,20 @@
 #include "host/gtk/webview.h"
 
 #include <cmath>
-#include <map>
 #include <utility>
 
+#include "bridge/document_reset.h"
 #include "bridge/invoke_transport.h"
-#include "bridge/local_asset_handler.h"
 #include "bridge/page_scripts.h"
+#include "bridge/scheme_handlers.h"
 #include "bridge/webview_origin.h"
 #include "bridge/webview_registry.h"
+#include "bridge/webview_start_url.h"
 #include "context/app_context.h"
 #include "host/gtk/scheme_bridge.h"
 #include "host/gtk/ui_thread.h"
 #include "host/gtk/user_scripts.h"
 #include "host/gtk/webview_policies.h"
-#include "support/task_runner.h"
 #include "support/url/url.h"
 
 namespace pavo::gtk {
@@ -42,13 +42,6 @@ constexpr const char* kRelayScript =
     " });"
     "})();";
 
-// The asset handler with the task runner it posts to, kept alive together
-// for as long as the web view object holds its scheme handlers.
-struct AssetRoute {
-  std::shared_ptr<TaskRunner> tasks;
-  LocalAssetHandler handler;
-};
-
 void ApplyBackground(WebKitWebView* view, const WindowSettings& settings) {
   GdkRGBA color{};
   if (settings.transparent) {
@@ -62,15 +55,6 @@ void ApplyBackground(WebKitWebView* view, const WindowSettings& settings) {
 }
 
 }  // namespace
-
-std::string StartUrl(const WindowUrl& url) {
-  if (url.kind == WindowUrl::Kind::kExternal) return url.value;
-  std::string local = std::string(kLocalAssetScheme) + "://localhost/";
-  std::string_view path = url.value;
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path != "index.html") local += path;
-  return local;
-}
 
 Result<std::unique_ptr<GtkWebview>> GtkWebview::Create(
     GtkShellWindow& window, const WindowSettings& settings,
@@ -97,13 +81,13 @@ GtkWebview::~GtkWebview() {
 
 Result<void> GtkWebview::Build(const WindowSettings& settings) {
   const WebviewEnvironment& environment = *environment_;
-  start_url_ = StartUrl(settings.url);
+  const std::string scheme = settings.use_https_scheme ? "https" : "http";
+  start_url_ = StartUrl(settings.url, PlatformFacts::Linux().addressing, scheme);
   const std::string& start_url = start_url_;
   PAVO_ASSIGN_OR_RETURN(const Url parsed_start,
                         Url::Parse(start_url).transform_error([&](auto reason) {
                           return "invalid start URL `" + start_url + "`: " + reason;
                         }));
-  const std::string scheme = settings.use_https_scheme ? "https" : "http";
 
   // Scripts and the message handler are in place before the web view
   // exists, so its first document already has them.
@@ -132,17 +116,9 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
       "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
   handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
 
-  auto assets = std::make_shared<AssetRoute>(AssetRoute{
-      environment.tasks, LocalAssetHandler(WebviewOrigin::FromStartUrl(parsed_start, scheme),
-                                           environment.context, *environment.tasks)});
-  std::map<std::string, SchemeHandler> handlers;
-  handlers[kLocalAssetScheme] = [assets](HttpRequest request, HttpResponder respond) {
-    assets->handler.Handle(std::move(request), std::move(respond));
-  };
-  handlers[kInvokeScheme] = [transport = environment.transport, label = label_](
-                                HttpRequest request, HttpResponder respond) {
-    transport->HandleInvokeRequest(std::move(request), label, std::move(respond));
-  };
+  SchemeHandlers handlers =
+      MakeSchemeHandlers(WebviewOrigin::FromStartUrl(parsed_start, scheme), label_,
+                         environment.context, environment.tasks, environment.transport);
   AttachSchemeHandlers(view_, std::move(handlers));
 
   ApplyWebviewPolicies(view_, settings,
@@ -192,11 +168,9 @@ void GtkWebview::ConnectSignals(const WindowSettings& settings) {
           gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_.native()),
                                            static_cast<int>(std::lround(x)),
                                            static_cast<int>(std::lround(y)), &client_x, &client_y);
-          WindowEvent event{kind, window_.label()};
-          event.paths = std::move(paths);
-          event.drag_x = client_x * window_.scale_factor();
-          event.drag_y = client_y * window_.scale_factor();
-          window_.Report(event);
+          window_.Report(WindowEvent::FileDrag(kind, window_.label(), std::move(paths),
+                                               client_x * window_.scale_factor(),
+                                               client_y * window_.scale_factor()));
         });
   }
 }
@@ -204,10 +178,7 @@ void GtkWebview::ConnectSignals(const WindowSettings& settings) {
 void GtkWebview::ForgetDocument() {
   if (!handle_) return;
   auto fresh = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
-  fresh->SetCurrentUrl(handle_->current_url());
-  handle_->Detach();
-  environment_->transport->ForgetDocument(*handle_);
-  environment_->webviews->Add(fresh);  // in the dead handle's place
+  ReplaceDocument(*handle_, fresh, *environment_->transport, *environment_->webviews);
   handle_ = std::move(fresh);
 }
 
@@ -244,13 +215,9 @@ void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
   auto* webview = static_cast<GtkWebview*>(self);
   const char* uri = webkit_web_view_get_uri(view);
   switch (event) {
-    case WEBKIT_LOAD_STARTED:
-      webview->provisional_ = true;
-      webview->handle_->SetLoadPending(true);
-      break;
+    case WEBKIT_LOAD_STARTED: webview->handle_->SetLoadPending(true); break;
     case WEBKIT_LOAD_COMMITTED:
       // Another document: nothing bound to the one before reaches it.
-      webview->provisional_ = false;
       webview->ForgetDocument();
       if (uri) webview->handle_->SetCurrentUrl(uri);
       break;
@@ -258,7 +225,6 @@ void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
       // A load that ends without a commit leaves the document in place, and
       // its address may have changed meanwhile (history.pushState), unheard
       // while the load was pending.
-      webview->provisional_ = false;
       if (uri) webview->handle_->SetCurrentUrl(uri);
       webview->handle_->SetLoadPending(false);
       break;
@@ -269,9 +235,9 @@ void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
 void GtkWebview::OnUriChanged(GObject* object, GParamSpec*, gpointer self) {
   auto* webview = static_cast<GtkWebview*>(self);
   // Same-document navigations (history.pushState, fragments) change the
-  // URL without a load; a provisional load's URL is not the document's yet
+  // URL without a load; a pending load's URL is not the document's yet
   // (the end of that load reads the address again).
-  if (webview->provisional_) return;
+  if (webview->handle_->load_pending()) return;
   if (const char* uri = webkit_web_view_get_uri(WEBKIT_WEB_VIEW(object))) {
     webview->handle_->SetCurrentUrl(uri);
   }

@@ -22,15 +22,6 @@
 
 namespace pavo::gtk {
 
-// The scheme of the local origin ("shell://localhost") and of the invoke
-// endpoint ("ipc://localhost/<command>").
-inline constexpr const char* kLocalAssetScheme = "shell";
-inline constexpr const char* kInvokeScheme = "ipc";
-
-// Where a window's web view starts: its external URL, or its application
-// path under the local origin.
-std::string StartUrl(const WindowUrl& url);
-
 class GtkWebview {
  public:
   // Creates the web view in `window` (which must outlive it), adds it to the
@@ -88,9 +79,6 @@ class GtkWebview {
   std::unique_ptr<ProcessFailureHandler> process_failure_;
   std::unique_ptr<NavigationFailureHandler> navigation_failure_;
   std::string start_url_;
-  // Between the start of a load and its commit the engine already reports
-  // the new URL while the old document is still the one that can post.
-  bool provisional_ = false;
 };
 
 }  // namespace pavo::gtk

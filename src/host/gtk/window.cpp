@@ -3,14 +3,10 @@
 #include <cmath>
 
 #include "host/gtk/gobject_ptr.h"
+#include "support/physical_pixels.h"
 
 namespace pavo::gtk {
 namespace {
-
-// Logical to physical pixels: scale, round halves away from zero.
-std::int32_t ToPhysical(double logical, double scale) {
-  return static_cast<std::int32_t>(std::round(logical * scale));
-}
 
 void SetIcon(GtkWindow* window, const RgbaImageView& icon) {
   // The pixbuf borrows the pixels, which live for the whole run.

@@ -37,7 +37,6 @@ class Win32Host : public Host {
   explicit Win32Host(Key) {}
   ~Win32Host() override;
 
-  const PlatformFacts& platform() const override { return platform_; }
   void UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> environment) override;
   Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
   void DestroyWindow(const std::string& label) override;
@@ -66,7 +65,6 @@ class Win32Host : public Host {
   CloseDecision OnWindowEvent(const WindowEvent& event);
   void Forget(const std::string& label);
 
-  PlatformFacts platform_ = PlatformFacts::Windows();
   DpiAwareness dpi_awareness_ = DpiAwareness::kUnaware;
   DarkModeOptIn dark_mode_;
   bool ole_initialized_ = false;

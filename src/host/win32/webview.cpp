@@ -8,11 +8,13 @@
 #include <optional>
 #include <string_view>
 
+#include "bridge/document_reset.h"
 #include "bridge/invoke_transport.h"
-#include "bridge/local_asset_handler.h"
 #include "bridge/page_scripts.h"
+#include "bridge/scheme_handlers.h"
 #include "bridge/webview_origin.h"
 #include "bridge/webview_registry.h"
+#include "bridge/webview_start_url.h"
 #include "context/app_context.h"
 #include "host/win32/file_drop.h"
 #include "host/win32/navigation_failure.h"
@@ -40,10 +42,7 @@ using wv::ComPtr;
 
 namespace {
 
-static_assert(sizeof(kMessageChannelScript) - 1 == 122);
-
 constexpr UINT_PTR kParentHookId = 0x7057;  // any value unique among the parent's hooks
-constexpr std::array<std::string_view, 2> kProtocols{kInvokeProtocol, kLocalAssetProtocol};
 
 // Pumps the thread's messages until `done`; fails on WM_QUIT (which is put
 // back for the loop) or a failing GetMessage.
@@ -95,16 +94,6 @@ COREWEBVIEW2_COLOR BackgroundColor(const WindowSettings& settings) {
   return ToWebviewColor(*settings.background_color);
 }
 
-std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
-  if (url.kind == WindowUrl::Kind::kExternal) return ToWebviewForm(url.value, scheme, kProtocols);
-  std::string local =
-      std::string(scheme) + "://" + std::string(kLocalAssetProtocol) + ".localhost/";
-  std::string_view path = url.value;
-  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
-  if (path != "index.html") local += path;
-  return local;
-}
-
 }  // namespace
 
 // Everything one web view holds, shared with the callbacks that may outlive
@@ -112,7 +101,9 @@ std::string StartUrl(const WindowUrl& url, std::string_view scheme) {
 class Win32Webview::State final : public ScriptSink, public std::enable_shared_from_this<State> {
  public:
   explicit State(Win32WebviewParams params)
-      : params_(std::move(params)), scheme_(params_.settings.use_https_scheme ? "https" : "http") {}
+      : params_(std::move(params)),
+        scheme_(params_.settings.use_https_scheme ? "https" : "http"),
+        start_url_(StartUrl(params_.settings.url, PlatformFacts::Windows().addressing, scheme_)) {}
   ~State() override { Teardown(); }
 
   Result<void> Build();
@@ -163,6 +154,7 @@ class Win32Webview::State final : public ScriptSink, public std::enable_shared_f
 
   Win32WebviewParams params_;
   const std::string scheme_;
+  const std::string start_url_;
   std::unique_ptr<WebviewContainer> container_;
   ComPtr<ICoreWebView2Environment> environment_;
   ComPtr<ICoreWebView2Controller> controller_;
@@ -309,9 +301,8 @@ Result<void> Win32Webview::State::Configure() {
   handle_ = std::make_shared<Win32WebviewHandle>(settings.label, params_.window_label,
                                                  container_->tasks(), weak_from_this());
   // 8. The message channel script first, then web messages to the transport.
-  if (auto added = AddDocumentStartScripts(*webview_.Get(), {kMessageChannelScript}); !added) {
-    return added;
-  }
+  PAVO_RETURN_IF_ERROR(
+      AddDocumentStartScripts(*webview_.Get(), {MessageChannelScript(kPostFunction)}));
   EventRegistrationToken token{};
   if (auto added = CheckHresult("add_WebMessageReceived",
                                 webview_->add_WebMessageReceived(
@@ -327,20 +318,12 @@ Result<void> Win32Webview::State::Configure() {
   }
   // 9. The application's protocols.
   PAVO_ASSIGN_OR_RETURN_WITH(ErrorPrefix("invalid start URL: "), const Url start,
-                             Url::Parse(StartUrl(settings.url, scheme_)));
-  auto assets = std::make_shared<LocalAssetHandler>(WebviewOrigin::FromStartUrl(start, scheme_),
-                                                    environment.context, *environment.tasks);
-  schemes_ =
-      std::make_shared<SchemeRoute>(SchemeRoute{scheme_, {}, environment_, container_->tasks()});
-  schemes_->handlers[std::string(kLocalAssetProtocol)] = [assets](HttpRequest request,
-                                                                  HttpResponder respond) {
-    assets->Handle(std::move(request), std::move(respond));
-  };
-  schemes_->handlers[std::string(kInvokeProtocol)] =
-      [transport = environment.transport, label = settings.label](HttpRequest request,
-                                                                  HttpResponder respond) {
-        transport->HandleInvokeRequest(std::move(request), label, std::move(respond));
-      };
+                             Url::Parse(start_url_));
+  schemes_ = std::make_shared<SchemeRoute>(
+      SchemeRoute{scheme_,
+                  MakeSchemeHandlers(WebviewOrigin::FromStartUrl(start, scheme_), settings.label,
+                                     environment.context, environment.tasks, environment.transport),
+                  environment_, container_->tasks()});
   PAVO_RETURN_IF_ERROR(AttachSchemeHandlers(*webview_.Get(), schemes_));
   // 10. The page scripts, unchanged and in order.
   if (auto added = AddDocumentStartScripts(
@@ -478,7 +461,7 @@ void Win32Webview::State::ResizeToParent() {
 }
 
 Result<void> Win32Webview::State::Navigate() {
-  const std::string url = resume_ ? resume_->url : StartUrl(params_.settings.url, scheme_);
+  const std::string url = resume_ ? resume_->url : start_url_;
   // Until a document commits, the web view stands for where it was sent.
   handle_->SetCurrentUrl(url);
   if (resume_ && resume_->error_page) {
@@ -501,13 +484,8 @@ Result<void> Win32Webview::State::TakeFileDrops() {
                                                 std::vector<std::string> paths, POINT client) {
         auto self = weak.lock();
         if (!self || !self->params_.report) return;
-        WindowEvent event;
-        event.kind = kind;
-        event.window_label = self->params_.window_label;
-        event.paths = std::move(paths);
-        event.drag_x = client.x;
-        event.drag_y = client.y;
-        self->params_.report(event);
+        self->params_.report(WindowEvent::FileDrag(kind, self->params_.window_label,
+                                                   std::move(paths), client.x, client.y));
       });
   // OLE registers targets only on this process's windows; a runtime that
   // keeps its browser windows in a process of its own is left to its own
@@ -578,7 +556,7 @@ Result<void> Win32Webview::State::SubscribeProcessFailure() {
         [weak] {
           auto self = weak.lock();
           std::string url = self && self->handle_ ? self->handle_->current_url() : std::string();
-          return url.empty() && self ? StartUrl(self->params_.settings.url, self->scheme_) : url;
+          return url.empty() && self ? self->start_url_ : url;
         },
         [weak] {
           if (auto self = weak.lock()) self->ForgetDocument();
@@ -603,10 +581,7 @@ void Win32Webview::State::ForgetDocument() {
   if (!handle_ || !container_) return;
   auto fresh = std::make_shared<Win32WebviewHandle>(params_.settings.label, params_.window_label,
                                                     container_->tasks(), weak_from_this());
-  fresh->SetCurrentUrl(handle_->current_url());
-  handle_->Detach();
-  params_.environment->transport->ForgetDocument(*handle_);
-  params_.environment->webviews->Add(fresh);  // in the dead handle's place
+  ReplaceDocument(*handle_, fresh, *params_.environment->transport, *params_.environment->webviews);
   handle_ = std::move(fresh);
 }
 
