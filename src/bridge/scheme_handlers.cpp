@@ -23,8 +23,8 @@ SchemeHandlers MakeSchemeHandlers(WebviewOrigin origin, std::string label,
                                   std::shared_ptr<TaskRunner> tasks,
                                   std::shared_ptr<const InvokeTransport> transport) {
   TaskRunner& runner = *tasks;
-  auto assets = std::make_shared<AssetRoute>(
-      AssetRoute{std::move(tasks), LocalAssetHandler(std::move(origin), std::move(context), runner)});
+  auto assets = std::make_shared<AssetRoute>(AssetRoute{
+      std::move(tasks), LocalAssetHandler(std::move(origin), std::move(context), runner)});
   SchemeHandlers handlers;
   handlers[std::string(kLocalAssetProtocol)] = [assets](HttpRequest request,
                                                         HttpResponder respond) {

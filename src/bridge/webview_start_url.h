@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/webview_origin.h"
 #include "context/platform_facts.h"
 #include "context/window_settings.h"
+#include "support/result.h"
 
 namespace pavo {
 
@@ -17,5 +19,9 @@ namespace pavo {
 // "index.html" is the origin's root. `scheme` is the web view's "http" or
 // "https".
 std::string StartUrl(const WindowUrl& url, ProtocolAddressing addressing, std::string_view scheme);
+
+// The origin of the web view that starts at `start_url` (WebviewOrigin);
+// fails when the start URL does not parse.
+Result<WebviewOrigin> StartOrigin(const std::string& start_url, std::string_view scheme);
 
 }  // namespace pavo

@@ -7,7 +7,6 @@
 #include "bridge/invoke_transport.h"
 #include "bridge/page_scripts.h"
 #include "bridge/scheme_handlers.h"
-#include "bridge/webview_origin.h"
 #include "bridge/webview_registry.h"
 #include "bridge/webview_start_url.h"
 #include "context/app_context.h"
@@ -15,7 +14,6 @@
 #include "host/gtk/ui_thread.h"
 #include "host/gtk/user_scripts.h"
 #include "host/gtk/webview_policies.h"
-#include "support/url/url.h"
 
 namespace pavo::gtk {
 namespace {
@@ -60,16 +58,19 @@ Result<std::unique_ptr<GtkWebview>> GtkWebview::Create(
     GtkShellWindow& window, const WindowSettings& settings,
     std::shared_ptr<const WebviewEnvironment> environment, WebContextRegistry& contexts) {
   auto webview =
-      std::make_unique<GtkWebview>(Key(), window, settings.label, std::move(environment), contexts);
-  PAVO_RETURN_IF_ERROR(webview->Build(settings));
+      std::make_unique<GtkWebview>(Key(), window, settings, std::move(environment), contexts);
+  PAVO_RETURN_IF_ERROR(webview->Build());
   return webview;
 }
 
-GtkWebview::GtkWebview(Key, GtkShellWindow& window, std::string label,
+GtkWebview::GtkWebview(Key, GtkShellWindow& window, const WindowSettings& settings,
                        std::shared_ptr<const WebviewEnvironment> environment,
                        WebContextRegistry& contexts)
     : window_(window),
-      label_(std::move(label)),
+      settings_(settings),
+      label_(settings.label),
+      scheme_(settings.use_https_scheme ? "https" : "http"),
+      start_url_(StartUrl(settings.url, PlatformFacts::Linux().addressing, scheme_)),
       environment_(std::move(environment)),
       contexts_(contexts) {}
 
@@ -79,20 +80,59 @@ GtkWebview::~GtkWebview() {
   Forget();
 }
 
-Result<void> GtkWebview::Build(const WindowSettings& settings) {
-  const WebviewEnvironment& environment = *environment_;
-  const std::string scheme = settings.use_https_scheme ? "https" : "http";
-  start_url_ = StartUrl(settings.url, PlatformFacts::Linux().addressing, scheme);
-  const std::string& start_url = start_url_;
-  PAVO_ASSIGN_OR_RETURN(const Url parsed_start,
-                        Url::Parse(start_url).transform_error([&](auto reason) {
-                          return "invalid start URL `" + start_url + "`: " + reason;
-                        }));
-
+Result<void> GtkWebview::Build() {
+  PAVO_ASSIGN_OR_RETURN(origin_, StartOrigin(start_url_, scheme_));
   // Scripts and the message handler are in place before the web view
   // exists, so its first document already has them.
+  PAVO_RETURN_IF_ERROR(AddScripts());
+  PAVO_RETURN_IF_ERROR(CreateView());
+  PAVO_RETURN_IF_ERROR(RegisterSchemes());
+  PAVO_RETURN_IF_ERROR(ApplyPolicies());
+  ApplyBackground(view_, settings_);
+  ConnectSignals();
+  PAVO_RETURN_IF_ERROR(TakeFileDrops());
+  PAVO_RETURN_IF_ERROR(SubscribeProcessFailure());
+  PAVO_RETURN_IF_ERROR(SubscribeNavigationFailure());
+
+  gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
+  // Runs before the window destroys its children: see OnWindowDestroy.
+  g_signal_connect(window_.native(), "destroy", G_CALLBACK(OnWindowDestroy), this);
+  watched_window_ = window_.native();
+  gtk_widget_show(GTK_WIDGET(view_));
+  environment_->webviews->Add(handle_);
+
+  PAVO_RETURN_IF_ERROR(Navigate());
+  if (settings_.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
+  return {};
+}
+
+void GtkWebview::ConnectSignals() {
+  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
+  g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUriChanged), this);
+  g_signal_connect(view_, "close", G_CALLBACK(OnPageClose), this);
+  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
+  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
+  g_signal_connect(view_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
+  g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
+}
+
+Result<void> GtkWebview::CreateView() {
+  WebKitWebContext* context = contexts_.Acquire(settings_, label_);
+  GObjectPtr<WebKitSettings> engine_settings = MakeWebviewSettings(settings_);
+  GObjectPtr<WebKitWebsitePolicies> policies = MakeWebsitePolicies();
+  // Floating until the window takes it.
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
+      "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
+  handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
+  return {};
+}
+
+Result<void> GtkWebview::AddScripts() {
+  const WebviewEnvironment& environment = *environment_;
   content_.reset(webkit_user_content_manager_new());
-  g_signal_connect(content_.get(), "script-message-received::ipc", G_CALLBACK(OnMessage), this);
+  g_signal_connect(content_.get(), "script-message-received::ipc", G_CALLBACK(OnWebMessage), this);
   if (!webkit_user_content_manager_register_script_message_handler_in_world(
           content_.get(), kMessageHandler, kMessageWorld)) {
     return Fail("cannot register the message handler");
@@ -102,77 +142,67 @@ Result<void> GtkWebview::Build(const WindowSettings& settings) {
   for (std::string& script : BuildWebviewScripts(
            *environment.scripts,
            WebviewScriptParams{
-               window_.label(), label_, scheme, environment.context->config.security, {}})) {
+               window_.label(), label_, scheme_, environment.context->config.security, {}})) {
     scripts.push_back(std::move(script));
   }
   AddDocumentStartScripts(content_.get(), scripts);
+  return {};
+}
 
-  WebKitWebContext* context = contexts_.Acquire(settings, label_);
-  GObjectPtr<WebKitSettings> engine_settings = MakeWebviewSettings(settings);
-  GObjectPtr<WebKitWebsitePolicies> policies = MakeWebsitePolicies();
-  // Floating until the window takes it.
-  view_ = WEBKIT_WEB_VIEW(g_object_new(
-      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content_.get(),
-      "settings", engine_settings.get(), "website-policies", policies.get(), nullptr));
-  handle_ = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
+Result<void> GtkWebview::RegisterSchemes() {
+  // The schemes themselves are registered with the web context
+  // (WebContextRegistry); the web view carries their handlers.
+  const WebviewEnvironment& environment = *environment_;
+  AttachSchemeHandlers(view_, MakeSchemeHandlers(*origin_, label_, environment.context,
+                                                 environment.tasks, environment.transport));
+  return {};
+}
 
-  SchemeHandlers handlers =
-      MakeSchemeHandlers(WebviewOrigin::FromStartUrl(parsed_start, scheme), label_,
-                         environment.context, environment.tasks, environment.transport);
-  AttachSchemeHandlers(view_, std::move(handlers));
+Result<void> GtkWebview::ApplyPolicies() {
+  const NavigationCheck& allow = environment_->allow_navigation;
+  ApplyWebviewPolicies(view_, settings_,
+                       allow ? allow : NavigationCheck([](const std::string&) { return true; }));
+  return {};
+}
 
-  ApplyWebviewPolicies(view_, settings,
-                       environment.allow_navigation
-                           ? environment.allow_navigation
-                           : NavigationCheck([](const std::string&) { return true; }));
-  ApplyBackground(view_, settings);
-  ConnectSignals(settings);
+Result<void> GtkWebview::TakeFileDrops() {
+  if (!settings_.drag_drop_enabled) return {};
+  drop_target_ = std::make_unique<FileDropTarget>(
+      GTK_WIDGET(view_),
+      [this](WindowEvent::Kind kind, std::vector<std::string> paths, double x, double y) {
+        // Window client coordinates, in physical pixels like every other
+        // position the window reports.
+        int client_x = 0, client_y = 0;
+        gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_.native()),
+                                         static_cast<int>(std::lround(x)),
+                                         static_cast<int>(std::lround(y)), &client_x, &client_y);
+        window_.Report(WindowEvent::FileDrag(kind, window_.label(), std::move(paths),
+                                             client_x * window_.scale_factor(),
+                                             client_y * window_.scale_factor()));
+      });
+  return {};
+}
+
+Result<void> GtkWebview::SubscribeProcessFailure() {
   process_failure_ = std::make_unique<ProcessFailureHandler>(ProcessFailureHandler::Params{
-      view_, window_.native(), label_, environment.context->config.name,
+      view_, window_.native(), label_, environment_->context->config.name,
       [this] {
         std::string url = handle_->current_url();
         return url.empty() ? start_url_ : url;
       },
       [this] { ForgetDocument(); }});
-  navigation_failure_ = std::make_unique<NavigationFailureHandler>(
-      NavigationFailureHandler::Params{view_, window_.native(), environment.context->config.name});
-
-  gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
-  // Runs before the window destroys its children: see OnWindowDestroy.
-  g_signal_connect(window_.native(), "destroy", G_CALLBACK(OnWindowDestroy), this);
-  watched_window_ = window_.native();
-  gtk_widget_show(GTK_WIDGET(view_));
-  environment.webviews->Add(handle_);
-
-  webkit_web_view_load_uri(view_, start_url.c_str());
-  if (settings.focus) gtk_widget_grab_focus(GTK_WIDGET(view_));
   return {};
 }
 
-void GtkWebview::ConnectSignals(const WindowSettings& settings) {
-  g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
-  g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUriChanged), this);
-  g_signal_connect(view_, "close", G_CALLBACK(OnClose), this);
-  g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
-  g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
-  g_signal_connect(view_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
-  g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
-  g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
-  if (settings.drag_drop_enabled) {
-    drop_target_ = std::make_unique<FileDropTarget>(
-        GTK_WIDGET(view_),
-        [this](WindowEvent::Kind kind, std::vector<std::string> paths, double x, double y) {
-          // Window client coordinates, in physical pixels like every other
-          // position the window reports.
-          int client_x = 0, client_y = 0;
-          gtk_widget_translate_coordinates(GTK_WIDGET(view_), GTK_WIDGET(window_.native()),
-                                           static_cast<int>(std::lround(x)),
-                                           static_cast<int>(std::lround(y)), &client_x, &client_y);
-          window_.Report(WindowEvent::FileDrag(kind, window_.label(), std::move(paths),
-                                               client_x * window_.scale_factor(),
-                                               client_y * window_.scale_factor()));
-        });
-  }
+Result<void> GtkWebview::SubscribeNavigationFailure() {
+  navigation_failure_ = std::make_unique<NavigationFailureHandler>(NavigationFailureHandler::Params{
+      view_, window_.native(), environment_->context->config.name});
+  return {};
+}
+
+Result<void> GtkWebview::Navigate() {
+  webkit_web_view_load_uri(view_, start_url_.c_str());
+  return {};
 }
 
 void GtkWebview::ForgetDocument() {
@@ -180,6 +210,21 @@ void GtkWebview::ForgetDocument() {
   auto fresh = std::make_shared<GtkWebviewHandle>(label_, window_.label(), view_);
   ReplaceDocument(*handle_, fresh, *environment_->transport, *environment_->webviews);
   handle_ = std::move(fresh);
+}
+
+// Recreate: webview_recreation.cpp.
+
+void GtkWebview::Close() {
+  if (!view_) return;
+  // window.close() ends the web view only; the native window stays, empty
+  // and still focused, so losing the focus with the web view is no event.
+  g_signal_handlers_disconnect_by_func(view_, reinterpret_cast<gpointer>(OnFocusOut), this);
+  // Destroyed from the loop rather than inside the engine's own signal.
+  std::weak_ptr<GtkWebviewHandle> handle = handle_;
+  PostToUiThread([handle] {
+    auto alive = handle.lock();
+    if (alive && alive->view()) gtk_widget_destroy(GTK_WIDGET(alive->view()));
+  });
 }
 
 void GtkWebview::Forget() {
@@ -197,8 +242,8 @@ void GtkWebview::Forget() {
   view_ = nullptr;
 }
 
-void GtkWebview::OnMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
-                           gpointer self) {
+void GtkWebview::OnWebMessage(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                              gpointer self) {
   auto* webview = static_cast<GtkWebview*>(self);
   if (!webview->handle_) return;
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -243,16 +288,8 @@ void GtkWebview::OnUriChanged(GObject* object, GParamSpec*, gpointer self) {
   }
 }
 
-void GtkWebview::OnClose(WebKitWebView* view, gpointer self) {
-  // window.close() ends the web view only; the native window stays, empty
-  // and still focused, so losing the focus with the web view is no event.
-  g_signal_handlers_disconnect_by_func(view, reinterpret_cast<gpointer>(OnFocusOut), self);
-  // Destroyed from the loop rather than inside the engine's own signal.
-  std::weak_ptr<GtkWebviewHandle> handle = static_cast<GtkWebview*>(self)->handle_;
-  PostToUiThread([handle] {
-    auto alive = handle.lock();
-    if (alive && alive->view()) gtk_widget_destroy(GTK_WIDGET(alive->view()));
-  });
+void GtkWebview::OnPageClose(WebKitWebView*, gpointer self) {
+  static_cast<GtkWebview*>(self)->Close();
 }
 
 gboolean GtkWebview::OnEnterFullscreen(WebKitWebView*, gpointer self) {

@@ -48,7 +48,7 @@ class Win32Host : public Host {
   DpiAwareness dpi_awareness() const { return dpi_awareness_; }
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
   // UI thread only. The window by its label, as GtkHost::FindWindow.
-  std::shared_ptr<Win32Window> FindWindow(const std::string& label) const;
+  std::shared_ptr<Win32ShellWindow> FindWindow(const std::string& label) const;
   // The window's content (its web view, labelled as the window), as
   // GtkHost::FindWebview; null before it is made and after it went.
   WindowContent* FindWebview(const std::string& label) const;
@@ -57,7 +57,7 @@ class Win32Host : public Host {
 
  private:
   struct HostedWindow {
-    std::shared_ptr<Win32Window> window;
+    std::shared_ptr<Win32ShellWindow> window;
     std::unique_ptr<WindowContent> content;
   };
 

@@ -197,8 +197,8 @@ HttpResponder MakeSchemeResponder(ComPtr<ICoreWebView2WebResourceRequestedEventA
                                   ComPtr<ICoreWebView2Deferral> deferral,
                                   ComPtr<ICoreWebView2Environment> environment,
                                   std::shared_ptr<WebviewTaskQueue> tasks) {
-  auto pending = std::make_shared<PendingAnswer>(std::move(args), std::move(deferral),
-                                                 std::move(environment), std::move(tasks));
+  auto pending = std::make_shared<PendingSchemeRequest>(std::move(args), std::move(deferral),
+                                                        std::move(environment), std::move(tasks));
   return [pending](HttpResponse response) { pending->Answer(std::move(response)); };
 }
 

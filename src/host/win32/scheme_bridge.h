@@ -55,17 +55,17 @@ using webview2::ComPtr;
 
 // One intercepted request waiting for its handler's answer, which may come
 // from any thread; the runtime's objects are only touched on the UI thread.
-class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
+class PendingSchemeRequest : public std::enable_shared_from_this<PendingSchemeRequest> {
  public:
-  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                ComPtr<ICoreWebView2Deferral> deferral,
-                ComPtr<ICoreWebView2Environment> environment,
-                std::shared_ptr<WebviewTaskQueue> tasks)
+  PendingSchemeRequest(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                       ComPtr<ICoreWebView2Deferral> deferral,
+                       ComPtr<ICoreWebView2Environment> environment,
+                       std::shared_ptr<WebviewTaskQueue> tasks)
       : held_(std::make_shared<Held>(
             Held{std::move(args), std::move(deferral), std::move(environment)})),
         tasks_(std::move(tasks)) {}
 
-  ~PendingAnswer() {
+  ~PendingSchemeRequest() {
     if (!held_ || GetCurrentThreadId() == tasks_->ui_thread()) return;
     Held* raw = held_.get();
     std::function<void()> release = [held = std::move(held_)] {};

@@ -11,7 +11,7 @@
 
 namespace pavo::win32 {
 
-Result<void> RegisterWindowFileDrop(Win32Window& window) {
+Result<void> RegisterWindowFileDrop(Win32ShellWindow& window) {
   HWND handle = window.handle();
   auto target = MakeFileDropTarget(
       handle, [weak = window.weak_from_this()](WindowEvent::Kind kind,

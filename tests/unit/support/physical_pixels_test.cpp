@@ -14,9 +14,14 @@ TEST(PhysicalPixels, RoundHalvesAwayFromZeroAndClamp) {
     std::int32_t physical;
   };
   const Case cases[] = {
-      {100, 1.5, 150},   {0.5, 1.0, 1},   {-0.5, 1.0, -1},   {1.25, 2.0, 3},
-      {-1.25, 2.0, -3},  {1e12, 1.0, std::numeric_limits<std::int32_t>::max()},
-      {-1e12, 1.0, std::numeric_limits<std::int32_t>::min()}, {std::nan(""), 1.0, 0},
+      {100, 1.5, 150},
+      {0.5, 1.0, 1},
+      {-0.5, 1.0, -1},
+      {1.25, 2.0, 3},
+      {-1.25, 2.0, -3},
+      {1e12, 1.0, std::numeric_limits<std::int32_t>::max()},
+      {-1e12, 1.0, std::numeric_limits<std::int32_t>::min()},
+      {std::nan(""), 1.0, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(ToPhysical(c.logical, c.scale), c.physical) << c.logical << " x " << c.scale;
