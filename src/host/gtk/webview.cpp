@@ -95,9 +95,7 @@ Result<void> GtkWebview::Build() {
   PAVO_RETURN_IF_ERROR(SubscribeNavigationFailure());
 
   gtk_container_add(GTK_CONTAINER(window_.native()), GTK_WIDGET(view_));
-  // Runs before the window destroys its children: see OnWindowDestroy.
-  g_signal_connect(window_.native(), "destroy", G_CALLBACK(OnWindowDestroy), this);
-  watched_window_ = window_.native();
+  HookParent();
   gtk_widget_show(GTK_WIDGET(view_));
   environment_->webviews->Add(handle_);
 
@@ -115,6 +113,21 @@ void GtkWebview::ConnectSignals() {
   g_signal_connect(view_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
   g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
   g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
+}
+
+void GtkWebview::HookParent() {
+  parent_hook_ =
+      std::make_unique<ParentWindowHook>(window_.native(), [this] { OnParentDestroyed(); });
+}
+
+void GtkWebview::OnParentDestroyed() {
+  // Heard before the window destroys its children. The web view's own end
+  // only asks its web process to close the page, which a page busy in a
+  // loop never does: the engine would kill it seconds after the program
+  // has gone. The program's web views end with their web processes (a
+  // termination the program asked for, which the process failure handler
+  // leaves alone).
+  if (view_) webkit_web_view_terminate_web_process(view_);
 }
 
 Result<void> GtkWebview::CreateView() {
@@ -228,8 +241,7 @@ void GtkWebview::Close() {
 }
 
 void GtkWebview::Forget() {
-  if (watched_window_) g_signal_handlers_disconnect_by_data(watched_window_, this);
-  watched_window_ = nullptr;
+  parent_hook_.reset();
   process_failure_.reset();
   navigation_failure_.reset();
   drop_target_.reset();
@@ -310,18 +322,6 @@ gboolean GtkWebview::OnFocusIn(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean GtkWebview::OnFocusOut(GtkWidget*, GdkEvent*, gpointer self) {
   static_cast<GtkWebview*>(self)->window_.ReportFocus(false);
   return FALSE;
-}
-
-void GtkWebview::OnWindowDestroy(GtkWidget* window, gpointer self) {
-  auto* webview = static_cast<GtkWebview*>(self);
-  g_signal_handlers_disconnect_by_data(window, self);
-  webview->watched_window_ = nullptr;
-  // The web view's own end only asks its web process to close the page,
-  // which a page busy in a loop never does: the engine would kill it
-  // seconds after the program has gone. The program's web views end with
-  // their web processes (a termination the program asked for, which the
-  // process failure handler leaves alone).
-  if (webview->view_) webkit_web_view_terminate_web_process(webview->view_);
 }
 
 void GtkWebview::OnDestroy(GtkWidget* widget, gpointer self) {

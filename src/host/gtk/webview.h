@@ -16,6 +16,7 @@
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/navigation_failure.h"
 #include "host/gtk/process_failure.h"
+#include "host/gtk/webview_container.h"
 #include "host/gtk/web_context_registry.h"
 #include "host/gtk/webview_handle.h"
 #include "host/gtk/window.h"
@@ -50,6 +51,9 @@ class GtkWebview final : public PlatformWebview {
  private:
   Result<void> Build();
   void ConnectSignals();
+  // The window's end ends the web process (OnParentDestroyed).
+  void HookParent();
+  void OnParentDestroyed();
   // The web view is gone: it leaves the registries and stops reporting.
   void Forget();
 
@@ -76,7 +80,6 @@ class GtkWebview final : public PlatformWebview {
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean OnFocusOut(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
-  static void OnWindowDestroy(GtkWidget* window, gpointer self);
 
   GtkShellWindow& window_;
   const WindowSettings settings_;
@@ -87,8 +90,8 @@ class GtkWebview final : public PlatformWebview {
   WebContextRegistry& contexts_;
   std::optional<WebviewOrigin> origin_;  // from the start URL, once it parsed
   GObjectPtr<WebKitUserContentManager> content_;
-  WebKitWebView* view_ = nullptr;        // owned by the window's widget tree; null once destroyed
-  GtkWindow* watched_window_ = nullptr;  // whose "destroy" ends the web process, until then
+  WebKitWebView* view_ = nullptr;  // owned by the window's widget tree; null once destroyed
+  std::unique_ptr<ParentWindowHook> parent_hook_;
   std::shared_ptr<GtkWebviewHandle> handle_;
   std::unique_ptr<FileDropTarget> drop_target_;
   std::unique_ptr<ProcessFailureHandler> process_failure_;
