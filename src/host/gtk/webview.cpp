@@ -89,7 +89,8 @@ Result<void> GtkWebview::Build() {
   PAVO_RETURN_IF_ERROR(RegisterSchemes());
   PAVO_RETURN_IF_ERROR(ApplyPolicies());
   ApplyBackground(view_, settings_);
-  ConnectSignals();
+  Subscribe();
+  SubscribeWindowEvents();
   PAVO_RETURN_IF_ERROR(TakeFileDrops());
   PAVO_RETURN_IF_ERROR(SubscribeProcessFailure());
   PAVO_RETURN_IF_ERROR(SubscribeNavigationFailure());
@@ -104,15 +105,20 @@ Result<void> GtkWebview::Build() {
   return {};
 }
 
-void GtkWebview::ConnectSignals() {
+void GtkWebview::Subscribe() {
+  // The page's window.close() takes only the web view away.
+  g_signal_connect(view_, "close", G_CALLBACK(OnPageClose), this);
+  // The document's address and its replacement by another (ForgetDocument).
   g_signal_connect(view_, "load-changed", G_CALLBACK(OnLoadChanged), this);
   g_signal_connect(view_, "notify::uri", G_CALLBACK(OnUriChanged), this);
-  g_signal_connect(view_, "close", G_CALLBACK(OnPageClose), this);
+  g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
+}
+
+void GtkWebview::SubscribeWindowEvents() {
   g_signal_connect(view_, "enter-fullscreen", G_CALLBACK(OnEnterFullscreen), this);
   g_signal_connect(view_, "leave-fullscreen", G_CALLBACK(OnLeaveFullscreen), this);
   g_signal_connect(view_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
   g_signal_connect(view_, "focus-out-event", G_CALLBACK(OnFocusOut), this);
-  g_signal_connect(view_, "destroy", G_CALLBACK(OnDestroy), this);
 }
 
 void GtkWebview::HookParent() {

@@ -50,7 +50,10 @@ class GtkWebview final : public PlatformWebview {
 
  private:
   Result<void> Build();
-  void ConnectSignals();
+  // The page's close request and the document's events.
+  void Subscribe();
+  // Focus and full screen reach the window.
+  void SubscribeWindowEvents();
   // The window's end ends the web process (OnParentDestroyed).
   void HookParent();
   void OnParentDestroyed();
