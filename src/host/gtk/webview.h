@@ -1,7 +1,8 @@
 // The web view of one window: a WebKit web view filling the window, with the
 // page bridge wired in (page scripts, the invoke and local asset schemes,
-// the message channel) and the window's web view settings applied. Lives on
-// the UI thread.
+// the message channel) and the window's web view settings applied; the
+// platform half of host/webview.h, as win32/webview.h is on Windows. Lives
+// on the UI thread.
 #pragma once
 
 #include <webkit2/webkit2.h>

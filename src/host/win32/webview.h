@@ -2,8 +2,10 @@
 // runtime check (and its notice), the environment with its arguments,
 // options and user data folder, the container window and controller, the
 // settings and events, the page scripts, the application's protocols and the
-// first navigation. Everything runs on the UI thread; while it waits for the
-// runtime it keeps pumping the thread's messages.
+// first navigation: the platform half of host/webview.h (its state,
+// webview_state.h, implements the declared steps). Everything runs on the UI
+// thread; while it waits for the runtime it keeps pumping the thread's
+// messages.
 #pragma once
 
 #include <windows.h>
