@@ -7,7 +7,8 @@
 # matching and the asset path keep the build type's flags. Code that runs
 # once, or only for rare work (compiling URL patterns, reading the
 # configuration, decoding PNG images, the recoveries from failures and
-# their pages, the Win32 host's set-up and glue), is
+# their pages, the shared half of a web view's set-up, the Win32 host's
+# set-up and glue), is
 # compiled for size: it is a large share of the program and no request waits
 # on it.
 set(PAVO_PROGRAM_SIZE_LIMIT 2097152)
@@ -32,6 +33,13 @@ file(GLOB PAVO_COLD_CORE_SOURCES CONFIGURE_DEPENDS
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/engine_recovery.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/navigation_recovery.cpp"
      "${CMAKE_CURRENT_SOURCE_DIR}/bridge/local_page.cpp"
+     # The shared half of a web view, set up once per web view: its start
+     # URL, the addresses of the application's protocols (a few string
+     # operations beside each intercepted request's runtime calls) and
+     # their handlers.
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/webview_start_url.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/webview_protocols.cpp"
+     "${CMAKE_CURRENT_SOURCE_DIR}/bridge/scheme_handlers.cpp"
      # Start-up: the configuration, the compiled permissions, versions, the
      # page scripts rendered once per run and the invoke key's text; the
      # fatal path runs once, at the end.

@@ -16,8 +16,7 @@ Result<void> FamilyRegistry::InitializeAll(const std::map<std::string, nlohmann:
   std::lock_guard lock(mutex_);
   for (auto& family : families_) {
     auto it = settings.find(std::string(family->dispatch_name()));
-    auto result = family->Initialize(it == settings.end() ? nlohmann::json() : it->second);
-    if (!result) return result;
+    PAVO_RETURN_IF_ERROR(family->Initialize(it == settings.end() ? nlohmann::json() : it->second));
   }
   return {};
 }

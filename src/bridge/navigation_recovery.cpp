@@ -140,4 +140,14 @@ std::string NotPrivatePageHtml(std::string_view product_name, std::string_view f
                        TryAgainScript(failed_url));
 }
 
+std::string FailurePageHtml(FailurePage page, std::string_view product_name,
+                            std::string_view failed_url, std::chrono::seconds next_try) {
+  switch (page) {
+    case FailurePage::kUnreachable: return UnreachablePageHtml(product_name, failed_url, next_try);
+    case FailurePage::kNotPrivate: return NotPrivatePageHtml(product_name, failed_url);
+    case FailurePage::kNone: break;
+  }
+  return {};
+}
+
 }  // namespace pavo

@@ -116,4 +116,9 @@ std::string UnreachablePageHtml(std::string_view product_name, std::string_view 
 // private; its only button, "Try again", loads `failed_url`.
 std::string NotPrivatePageHtml(std::string_view product_name, std::string_view failed_url);
 
+// The HTML of the page a policy chose (ReconnectPolicy::Failed) for the
+// failure of `failed_url`; empty for kNone.
+std::string FailurePageHtml(FailurePage page, std::string_view product_name,
+                            std::string_view failed_url, std::chrono::seconds next_try);
+
 }  // namespace pavo

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "bridge/webview_protocols.h"
+
 namespace pavo {
 namespace {
 
@@ -16,12 +18,15 @@ constexpr std::string_view kLocalhost = "localhost";
 }  // namespace
 
 LocalOriginShape LocalOriginShape::For(ProtocolAddressing addressing) {
+  const std::string local_protocol(kLocalAssetProtocol);
   switch (addressing) {
-    case ProtocolAddressing::kSubdomainOfLocalhost:
-      return {{"http", "https"}, "shell.localhost", addressing};
-    case ProtocolAddressing::kSchemeWithLocalhost: return {{"shell"}, "localhost", addressing};
+    case ProtocolAddressing::kSubdomainOfLocalhost: break;
+    case ProtocolAddressing::kSchemeWithLocalhost:
+      return {{local_protocol}, std::string(kLocalhost), addressing};
   }
-  return {{"http", "https"}, "shell.localhost", ProtocolAddressing::kSubdomainOfLocalhost};
+  return {{"http", "https"},
+          local_protocol + "." + std::string(kLocalhost),
+          ProtocolAddressing::kSubdomainOfLocalhost};
 }
 
 RequestOriginClassifier::RequestOriginClassifier(const PlatformFacts& platform,

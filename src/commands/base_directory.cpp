@@ -34,9 +34,8 @@ Result<std::string> ResolveBaseDirectory(BaseDirectory directory, const KnownFol
     return found->second;
   };
   auto under = [&](BaseDirectory base, std::vector<std::string> rest) -> Result<std::string> {
-    auto folder = user_folder(base);
-    if (!folder) return folder;
-    rest.insert(rest.begin(), *folder);
+    PAVO_ASSIGN_OR_RETURN(std::string folder, user_folder(base));
+    rest.insert(rest.begin(), std::move(folder));
     return JoinPaths(style, rest);
   };
   const std::string app(identifier);

@@ -8,12 +8,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/base_directory.h"
 #include "commands/window_control.h"
 #include "context/default_icon.h"
-#include "context/platform_facts.h"
 #include "context/window_settings.h"
 #include "support/result.h"
 
@@ -51,10 +51,24 @@ struct WindowEvent {
   Theme theme = Theme::kLight;          // kThemeChanged
   std::vector<std::string> paths;       // kDragEntered, kDropped
   double drag_x = 0, drag_y = 0;        // drag events
+
+  // A file drag event (kDragEntered ... kDragLeft) at `x`, `y`, the window's
+  // client coordinates in physical pixels.
+  static WindowEvent FileDrag(Kind kind, std::string window_label, std::vector<std::string> paths,
+                              double x, double y) {
+    WindowEvent event{kind, std::move(window_label)};
+    event.paths = std::move(paths);
+    event.drag_x = x;
+    event.drag_y = y;
+    return event;
+  }
 };
 
 // What the application answers to a close request.
 enum class CloseDecision { kClose, kKeepOpen };
+
+// Asked before every navigation with its URL; false cancels it.
+using NavigationCheck = std::function<bool(const std::string& url)>;
 
 // What a host needs to give its web views the page bridge: built once by
 // start-up after the command families, shared read-only afterwards.
@@ -68,7 +82,7 @@ struct WebviewEnvironment {
   std::shared_ptr<TaskRunner> tasks;
   // Asked before every navigation of every web view; false cancels it.
   // Empty allows everything.
-  std::function<bool(const std::string& url)> allow_navigation;
+  NavigationCheck allow_navigation;
 };
 
 class HostDelegate {
@@ -83,8 +97,6 @@ class HostDelegate {
 class Host {
  public:
   virtual ~Host() = default;
-
-  virtual const PlatformFacts& platform() const = 0;
 
   // From now on every window gets a web view with the page bridge, which
   // navigates to the window's URL. Without it windows stay empty.

@@ -82,7 +82,7 @@ class FakeFactory : public WebviewFactory {
   void PrepareProcess() override { ++log_.prepared; }
   bool runtime_present() const override { return !log_.no_runtime; }
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window& window, const WindowSettings&,
+      Win32ShellWindow& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     ++log_.created;
     log_.window_shown_at_creation = IsWindowVisible(window.handle());

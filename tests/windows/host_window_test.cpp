@@ -29,8 +29,8 @@ class Win32WindowTest : public ::testing::Test {
     loop_ = std::move(loop.value());
   }
 
-  std::shared_ptr<Win32Window> Open(const WindowSettings& settings) {
-    auto window = Win32Window::Create(
+  std::shared_ptr<Win32ShellWindow> Open(const WindowSettings& settings) {
+    auto window = Win32ShellWindow::Create(
         {settings, DefaultWindowIcon(), nullptr, *loop_, [this](const WindowEvent& event) {
            events_.push_back(event);
            return decision_;

@@ -23,7 +23,7 @@ TEST(DarkMode, ThemeRule) {
   struct Case {
     const char* name;
     std::optional<Theme> configured;
-    SystemThemeFacts facts;
+    DesktopTheme facts;
     Theme theme;
   };
   const Case cases[] = {

@@ -25,8 +25,14 @@ import unittest
 ARGS = None
 START_ARGUMENTS = ("--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"
                    " --autoplay-policy=no-user-gesture-required")
-MESSAGE_CHANNEL_SCRIPT = ("Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: "
-                          "s=> window.chrome.webview.postMessage(s) }) });")
+# The message channel script as both hosts render it from the core's
+# template, with this runtime's post function, and as the stand-in logs it.
+_TEMPLATE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "src", "bridge",
+                         "scripts", "message_channel.js")
+with open(_TEMPLATE, encoding="utf-8") as _file:
+    _CHANNEL = _file.read().replace("__RAW_post_message_function__", "window.chrome.webview.postMessage")
+MESSAGE_CHANNEL_LINE = ("webview.AddScriptToExecuteOnDocumentCreated length=" + str(len(_CHANNEL)) + " "
+                        + _CHANNEL.replace("\\", "\\\\").replace("\n", "\\n").replace("\r", "\\r"))
 REFUSAL = '"Command plugin:window|set_title not allowed by ACL"'
 RUN_SECONDS = 90
 
@@ -352,7 +358,7 @@ class StandinTest(unittest.TestCase):
             "webview.add_SourceChanged",
             "webview.add_ContentLoading",
             "controller.put_Bounds 0 0 1280 832",
-            "webview.AddScriptToExecuteOnDocumentCreated length=122 " + MESSAGE_CHANNEL_SCRIPT,
+            MESSAGE_CHANNEL_LINE,
             "webview.add_WebMessageReceived",
             "webview.AddWebResourceRequestedFilterWithRequestSourceKinds http://ipc.* 0 -1",
             "webview.AddWebResourceRequestedFilterWithRequestSourceKinds http://shell.* 0 -1",
@@ -376,8 +382,7 @@ class StandinTest(unittest.TestCase):
 
     def test_scripts_message_channel_first_then_page_scripts(self):
         scripts = [l for l in self.log if l.startswith("webview.AddScriptToExecuteOnDocumentCreated ")]
-        self.assertEqual(scripts[0], "webview.AddScriptToExecuteOnDocumentCreated length=122 "
-                         + MESSAGE_CHANNEL_SCRIPT)
+        self.assertEqual(scripts[0], MESSAGE_CHANNEL_LINE)
         # Internals, invoke, metadata, the bundle and the three family scripts.
         self.assertEqual(len(scripts), 8)
         self.assertIn("__SHELL_INTERNALS__", scripts[1])

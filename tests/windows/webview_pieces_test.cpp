@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "bridge/page_scripts.h"
 #include "host/win32/scheme_bridge.h"
 #include "host/win32/webview.h"
 #include "host/win32/webview_browser_arguments.h"
@@ -13,7 +14,7 @@
 namespace pavo::win32 {
 namespace {
 
-constexpr std::array<std::string_view, 2> kProtocols{kInvokeProtocol, kLocalAssetProtocol};
+constexpr auto kProtocols = kWebviewProtocols;
 
 TEST(BrowserArgumentsTest, FollowTheWindowsSettings) {
   struct Case {
@@ -112,11 +113,12 @@ TEST(MissingRuntimeTest, TextIsExact) {
             "one.\n");
 }
 
-TEST(MessageChannelScriptTest, IsTheFixedText) {
-  EXPECT_EQ(std::string(kMessageChannelScript).size(), 122u);
-  EXPECT_EQ(std::string(kMessageChannelScript),
-            "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
-            "window.chrome.webview.postMessage(s) }) });");
+TEST(MessageChannelScriptTest, PostsThroughTheRuntimesChannel) {
+  // The same template as on the other host, with this runtime's function.
+  const std::string script = MessageChannelScript(kPostFunction);
+  EXPECT_NE(script.find("Object.defineProperty(window, 'ipc'"), std::string::npos);
+  EXPECT_NE(script.find("window.chrome.webview.postMessage(message)"), std::string::npos);
+  EXPECT_EQ(script.find("__RAW_"), std::string::npos);
 }
 
 }  // namespace

@@ -48,7 +48,8 @@ class EventRecorder : public WebviewFactory {
       : events_(std::move(events)) {}
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window&, const WindowSettings&, std::shared_ptr<const WebviewEnvironment>) override {
+      Win32ShellWindow&, const WindowSettings&,
+      std::shared_ptr<const WebviewEnvironment>) override {
     return std::unique_ptr<WindowContent>(std::make_unique<Content>(events_));
   }
 
@@ -329,7 +330,7 @@ class ContainerFactory : public WebviewFactory {
 
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window& window, const WindowSettings&,
+      Win32ShellWindow& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     auto container = WebviewContainer::Create(window.handle(), true, [] {});
     if (!container) return Fail(container.error());
@@ -423,7 +424,7 @@ class StandinFactory : public WebviewFactory {
 
   void PrepareProcess() override {}
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window& window, const WindowSettings&,
+      Win32ShellWindow& window, const WindowSettings&,
       std::shared_ptr<const WebviewEnvironment>) override {
     auto container = WebviewContainer::Create(window.handle(), true, [] {});
     if (!container) return Fail(container.error());

@@ -1,5 +1,7 @@
 #include "host/gtk/host.h"
 
+#include "bridge/webview_protocols.h"
+
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -41,7 +43,7 @@ void GtkHost::UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> en
     web_contexts_ = std::make_unique<WebContextRegistry>(
         webview_environment_->context->config.identifier,
         webview_environment_->context->config.name,
-        std::vector<std::string>{kLocalAssetScheme, kInvokeScheme});
+        std::vector<std::string>(kWebviewProtocols.begin(), kWebviewProtocols.end()));
     sandbox_ = std::make_unique<WebProcessSandbox>(webview_environment_->context->config.name);
   }
 }

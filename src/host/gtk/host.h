@@ -21,7 +21,6 @@ class GtkHost : public Host {
   GtkHost();
   ~GtkHost() override;
 
-  const PlatformFacts& platform() const override { return platform_; }
   void UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> environment) override;
   Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
   void DestroyWindow(const std::string& label) override;
@@ -39,7 +38,6 @@ class GtkHost : public Host {
   CloseDecision OnWindowEvent(const WindowEvent& event);
   static gboolean OnIdleReady(gpointer self);
 
-  PlatformFacts platform_ = PlatformFacts::Linux();
   DesktopTheme desktop_theme_;
   // A window and the web view in it; the web view goes first.
   struct HostedWindow {

@@ -73,12 +73,9 @@ bool NavigationFailureHandler::Handle(NavigationError error, const gchar* uri) {
   own_page_loading_ = false;
   const std::string url = uri ? uri : "";
   const FailurePage page = policy_.Failed(error, url);
-  switch (page) {
-    case FailurePage::kUnreachable:
-      ShowPage(UnreachablePageHtml(params_.app_name, url, policy_.delay()), uri);
-      break;
-    case FailurePage::kNotPrivate: ShowPage(NotPrivatePageHtml(params_.app_name, url), uri); break;
-    case FailurePage::kNone: break;
+  if (const std::string html = FailurePageHtml(page, params_.app_name, url, policy_.delay());
+      !html.empty()) {
+    ShowPage(html, uri);
   }
   Schedule();
   return page != FailurePage::kNone;

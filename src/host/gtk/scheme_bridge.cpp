@@ -12,8 +12,6 @@
 namespace pavo::gtk {
 namespace {
 
-using SchemeHandlers = std::map<std::string, SchemeHandler>;
-
 GQuark HandlersQuark() {
   static const GQuark quark = g_quark_from_static_string("pavo-scheme-handlers");
   return quark;
@@ -149,7 +147,7 @@ void RegisterSchemes(WebKitWebContext* context, const std::vector<std::string>& 
   }
 }
 
-void AttachSchemeHandlers(WebKitWebView* view, std::map<std::string, SchemeHandler> handlers) {
+void AttachSchemeHandlers(WebKitWebView* view, SchemeHandlers handlers) {
   g_object_set_qdata_full(
       G_OBJECT(view), HandlersQuark(),
       std::make_unique<SchemeHandlers>(std::move(handlers)).release(),

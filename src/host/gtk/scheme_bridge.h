@@ -6,20 +6,14 @@
 
 #include <webkit2/webkit2.h>
 
-#include <functional>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bridge/scheme_handlers.h"
 #include "support/http.h"
 #include "support/result.h"
 
 namespace pavo::gtk {
-
-// Answers one request; may be called from any thread, at most once counts.
-// Dropping it unanswered leaves the request pending for good.
-using HttpResponder = std::function<void(HttpResponse)>;
-using SchemeHandler = std::function<void(HttpRequest, HttpResponder)>;
 
 // Registers the schemes with a web context, as secure (an https page may
 // reach them) and CORS-enabled, but not local, which would keep http pages
@@ -28,7 +22,7 @@ void RegisterSchemes(WebKitWebContext* context, const std::vector<std::string>& 
 
 // Gives a web view its handlers by scheme. They are owned by the web view
 // object and go with it.
-void AttachSchemeHandlers(WebKitWebView* view, std::map<std::string, SchemeHandler> handlers);
+void AttachSchemeHandlers(WebKitWebView* view, SchemeHandlers handlers);
 
 // The request as the core sees it: method, URL, every header and the whole
 // body. Fails when WebKit gives no method or URL or the body cannot be read.

@@ -1,25 +1,17 @@
 #include "host/gtk/webview_handle.h"
 
+#include <utility>
+
 #include "host/gtk/ui_thread.h"
 
 namespace pavo::gtk {
 
 GtkWebviewHandle::GtkWebviewHandle(std::string label, std::string window_label, WebKitWebView* view)
-    : label_(std::move(label)), window_label_(std::move(window_label)), view_(view) {}
-
-std::string GtkWebviewHandle::current_url() const {
-  std::lock_guard lock(mutex_);
-  return current_url_;
-}
-
-void GtkWebviewHandle::SetCurrentUrl(std::string url) {
-  std::lock_guard lock(mutex_);
-  current_url_ = std::move(url);
-}
+    : DocumentHandle(std::move(label), std::move(window_label)), view_(view) {}
 
 void GtkWebviewHandle::EvaluateScript(std::string script) {
   std::lock_guard lock(mutex_);
-  if (detached_) return;
+  if (detached()) return;
   queued_bytes_ += script.size();
   queue_.push_back(std::move(script));
   if (load_pending_) {
@@ -36,6 +28,11 @@ void GtkWebviewHandle::SetLoadPending(bool pending) {
   std::lock_guard lock(mutex_);
   load_pending_ = pending;
   if (!pending && !queue_.empty()) PostRun();
+}
+
+bool GtkWebviewHandle::load_pending() const {
+  std::lock_guard lock(mutex_);
+  return load_pending_;
 }
 
 void GtkWebviewHandle::PostRun() {
@@ -65,8 +62,8 @@ void GtkWebviewHandle::RunQueued() {
 
 void GtkWebviewHandle::Detach() {
   view_ = nullptr;
+  DocumentHandle::Detach();
   std::lock_guard lock(mutex_);
-  detached_ = true;
   queue_.clear();
   queued_bytes_ = 0;
 }

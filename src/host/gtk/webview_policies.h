@@ -10,11 +10,9 @@
 
 #include "context/window_settings.h"
 #include "host/gtk/gobject_ptr.h"
+#include "host/host.h"
 
 namespace pavo::gtk {
-
-// Asked before every navigation; false cancels it.
-using NavigationCheck = std::function<bool(const std::string& url)>;
 
 // Developer tools off, page scripts per `javascriptDisabled`, the user agent
 // when given, media without a user gesture, no swipe navigation.

@@ -3,14 +3,10 @@
 #include <cmath>
 
 #include "host/gtk/gobject_ptr.h"
+#include "support/physical_pixels.h"
 
 namespace pavo::gtk {
 namespace {
-
-// Logical to physical pixels: scale, round halves away from zero.
-std::int32_t ToPhysical(double logical, double scale) {
-  return static_cast<std::int32_t>(std::round(logical * scale));
-}
 
 void SetIcon(GtkWindow* window, const RgbaImageView& icon) {
   // The pixbuf borrows the pixels, which live for the whole run.
@@ -65,7 +61,7 @@ GtkShellWindow::GtkShellWindow(const WindowSettings& settings, const RgbaImageVi
   ApplyWindowTheme(theme_);
 
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_STRUCTURE_MASK | GDK_FOCUS_CHANGE_MASK);
-  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDelete), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnCloseRequested), this);
   g_signal_connect(window_, "destroy", G_CALLBACK(OnDestroy), this);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigure), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
@@ -176,7 +172,7 @@ WindowEvent GtkShellWindow::Event(WindowEvent::Kind kind) const {
   return event;
 }
 
-gboolean GtkShellWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
+gboolean GtkShellWindow::OnCloseRequested(GtkWidget*, GdkEvent*, gpointer self) {
   auto* window = static_cast<GtkShellWindow*>(self);
   // Returning TRUE keeps GTK from destroying the window; the application
   // decides, and a kept window stays.

@@ -59,7 +59,7 @@ class GtkShellWindow {
   void Report(const WindowEvent& event);
 
  private:
-  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean OnCloseRequested(GtkWidget*, GdkEvent*, gpointer self);
   static void OnDestroy(GtkWidget*, gpointer self);
   static gboolean OnConfigure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean OnFocusIn(GtkWidget*, GdkEvent*, gpointer self);

@@ -8,6 +8,7 @@
 #include "host/gtk/gobject_ptr.h"
 #include "host/gtk/host.h"
 #include "host/gtk/ui_thread.h"
+#include "support/physical_pixels.h"
 
 namespace pavo::gtk {
 namespace {
@@ -15,9 +16,6 @@ namespace {
 Error NoWindow() { return Fail("window not found"); }
 Error NoWebview() { return Fail("webview not found"); }
 
-std::int32_t ToPhysical(double logical, double scale) {
-  return static_cast<std::int32_t>(std::lround(logical * scale));
-}
 PhysicalSize PhysicalSizeOf(int width, int height, double scale) {
   return {static_cast<std::uint32_t>(std::max(0, ToPhysical(width, scale))),
           static_cast<std::uint32_t>(std::max(0, ToPhysical(height, scale)))};

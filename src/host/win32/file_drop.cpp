@@ -2,10 +2,12 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <utility>
 
 #include "host/win32/webview2/sdk.h"
 #include "support/os/windows/com_object.h"
+#include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
 
 // COM objects are released, never deleted through an interface.
@@ -86,6 +88,35 @@ std::vector<std::string> DraggedFiles(IDataObject* data) {
   }
   ReleaseStgMedium(&medium);
   return paths;
+}
+
+std::vector<HWND> RegisterChildDropTargets(HWND container, IDropTarget* target) {
+  struct Registration {
+    IDropTarget* target;
+    std::vector<HWND> windows;
+  } registration{target, {}};
+  EnumChildWindows(
+      container,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* pending = reinterpret_cast<Registration*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(child, &process);
+        if (process != GetCurrentProcessId()) return TRUE;
+        if (HRESULT result = RegisterDragDrop(child, pending->target); FAILED(result)) {
+          const std::string error = CallError("RegisterDragDrop", result);
+          std::fprintf(stderr, "web view child window skipped for file drops: %s\n", error.c_str());
+          return TRUE;
+        }
+        pending->windows.push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&registration));
+  return std::move(registration.windows);
+}
+
+void RevokeDropTargets(std::vector<HWND>& windows) {
+  for (HWND window : windows) RevokeDragDrop(window);
+  windows.clear();
 }
 
 }  // namespace pavo::win32

@@ -67,8 +67,8 @@ Result<void> Win32Host::OpenWindow(const WindowSettings& settings, const RgbaIma
   }
   InitializeOle();
 
-  PAVO_ASSIGN_OR_RETURN(std::shared_ptr<Win32Window> created,
-                        Win32Window::Create(Win32Window::CreateOptions{
+  PAVO_ASSIGN_OR_RETURN(std::shared_ptr<Win32ShellWindow> created,
+                        Win32ShellWindow::Create(Win32ShellWindow::CreateOptions{
                             settings, icon, owner, *loop_,
                             [this](const WindowEvent& event) { return OnWindowEvent(event); }}));
   windows_[settings.label].window = created;
@@ -108,7 +108,7 @@ void Win32Host::DestroyWindow(const std::string& label) {
 
 KnownFolders Win32Host::known_folders() const { return WindowsKnownFolders(); }
 
-std::shared_ptr<Win32Window> Win32Host::FindWindow(const std::string& label) const {
+std::shared_ptr<Win32ShellWindow> Win32Host::FindWindow(const std::string& label) const {
   auto it = windows_.find(label);
   return it == windows_.end() ? nullptr : it->second.window;
 }

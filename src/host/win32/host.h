@@ -37,7 +37,6 @@ class Win32Host : public Host {
   explicit Win32Host(Key) {}
   ~Win32Host() override;
 
-  const PlatformFacts& platform() const override { return platform_; }
   void UseWebviewEnvironment(std::shared_ptr<const WebviewEnvironment> environment) override;
   Result<void> OpenWindow(const WindowSettings& settings, const RgbaImageView& icon) override;
   void DestroyWindow(const std::string& label) override;
@@ -49,7 +48,7 @@ class Win32Host : public Host {
   DpiAwareness dpi_awareness() const { return dpi_awareness_; }
   const DarkModeOptIn& dark_mode() const { return dark_mode_; }
   // UI thread only. The window by its label, as GtkHost::FindWindow.
-  std::shared_ptr<Win32Window> FindWindow(const std::string& label) const;
+  std::shared_ptr<Win32ShellWindow> FindWindow(const std::string& label) const;
   // The window's content (its web view, labelled as the window), as
   // GtkHost::FindWebview; null before it is made and after it went.
   WindowContent* FindWebview(const std::string& label) const;
@@ -58,7 +57,7 @@ class Win32Host : public Host {
 
  private:
   struct HostedWindow {
-    std::shared_ptr<Win32Window> window;
+    std::shared_ptr<Win32ShellWindow> window;
     std::unique_ptr<WindowContent> content;
   };
 
@@ -66,7 +65,6 @@ class Win32Host : public Host {
   CloseDecision OnWindowEvent(const WindowEvent& event);
   void Forget(const std::string& label);
 
-  PlatformFacts platform_ = PlatformFacts::Windows();
   DpiAwareness dpi_awareness_ = DpiAwareness::kUnaware;
   DarkModeOptIn dark_mode_;
   bool ole_initialized_ = false;

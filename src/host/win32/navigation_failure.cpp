@@ -172,16 +172,8 @@ HRESULT NavigationFailureHandler::OnCompleted(ICoreWebView2NavigationCompletedEv
   const FailurePage page = policy_.Failed(
       certificate_refused_ ? NavigationError::kCertificate : NavigationErrorOf(status),
       navigation_url_);
-  std::string html;
-  switch (page) {
-    case FailurePage::kUnreachable:
-      html = UnreachablePageHtml(params_.app_name, navigation_url_, policy_.delay());
-      break;
-    case FailurePage::kNotPrivate:
-      html = NotPrivatePageHtml(params_.app_name, navigation_url_);
-      break;
-    case FailurePage::kNone: break;
-  }
+  const std::string html =
+      FailurePageHtml(page, params_.app_name, navigation_url_, policy_.delay());
   if (!html.empty() && webview_) {
     // In place of the runtime's error page; the document reports
     // about:blank and the failed URL stays the web view's current one.

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/scheme_handlers.h"
+#include "bridge/webview_protocols.h"
 #include "host/win32/ui_thread.h"
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
@@ -44,45 +46,26 @@ Result<webview2::ComPtr<ICoreWebView2WebResourceResponse>> MakeWebResourceRespon
 
 // How the application's protocols appear to the web view on Windows: pages
 // reach protocol P at "<scheme>://P.<host>/...", which the host intercepts
-// and hands to P's handler as "P://<host>/...".
-
-// The protocols every web view registers: the invoke endpoint and the local
-// asset protocol, in registration order.
-inline constexpr std::string_view kInvokeProtocol = "ipc";
-inline constexpr std::string_view kLocalAssetProtocol = "shell";
+// and hands to P's handler as "P://<host>/..." (bridge/webview_protocols.h).
 
 // "<scheme>://<protocol>.*", the resource filter of a protocol.
 std::string ProtocolFilter(std::string_view scheme, std::string_view protocol);
-
-// The protocol whose prefix "<scheme>://<protocol>." starts `url`, if any.
-std::optional<std::string_view> MatchProtocol(std::string_view url, std::string_view scheme,
-                                              std::span<const std::string_view> protocols);
-
-// `url` with every "<scheme>://<protocol>." replaced by "<protocol>://".
-std::string ToProtocolForm(std::string_view url, std::string_view scheme,
-                           std::string_view protocol);
-
-// The reverse, for navigations: "<protocol>://<rest>" becomes
-// "<scheme>://<protocol>.<rest>" when the URL's scheme is one of
-// `protocols`; any other URL is returned unchanged.
-std::string ToWebviewForm(std::string_view url, std::string_view scheme,
-                          std::span<const std::string_view> protocols);
 
 using webview2::ComPtr;
 
 // One intercepted request waiting for its handler's answer, which may come
 // from any thread; the runtime's objects are only touched on the UI thread.
-class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
+class PendingSchemeRequest : public std::enable_shared_from_this<PendingSchemeRequest> {
  public:
-  PendingAnswer(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
-                ComPtr<ICoreWebView2Deferral> deferral,
-                ComPtr<ICoreWebView2Environment> environment,
-                std::shared_ptr<WebviewTaskQueue> tasks)
+  PendingSchemeRequest(ComPtr<ICoreWebView2WebResourceRequestedEventArgs> args,
+                       ComPtr<ICoreWebView2Deferral> deferral,
+                       ComPtr<ICoreWebView2Environment> environment,
+                       std::shared_ptr<WebviewTaskQueue> tasks)
       : held_(std::make_shared<Held>(
             Held{std::move(args), std::move(deferral), std::move(environment)})),
         tasks_(std::move(tasks)) {}
 
-  ~PendingAnswer() {
+  ~PendingSchemeRequest() {
     if (!held_ || GetCurrentThreadId() == tasks_->ui_thread()) return;
     Held* raw = held_.get();
     std::function<void()> release = [held = std::move(held_)] {};
@@ -125,16 +108,11 @@ class PendingAnswer : public std::enable_shared_from_this<PendingAnswer> {
   const std::shared_ptr<WebviewTaskQueue> tasks_;
 };
 
-// Answers one request; may be called from any thread, at most once counts.
-// Dropping it unanswered leaves the request pending for good.
-using HttpResponder = std::function<void(HttpResponse)>;
-using SchemeHandler = std::function<void(HttpRequest, HttpResponder)>;
-
 // Where one web view's intercepted requests go: the handler of each of the
 // application's protocols, and what an answer needs to reach the runtime.
 struct SchemeRoute {
-  std::string scheme;                                          // "http" or "https", the web view's
-  std::map<std::string, SchemeHandler, std::less<>> handlers;  // by protocol
+  std::string scheme;       // "http" or "https", the web view's
+  SchemeHandlers handlers;  // by protocol
   ComPtr<ICoreWebView2Environment> environment;
   std::shared_ptr<WebviewTaskQueue> tasks;
 };

@@ -9,8 +9,8 @@
 
 namespace pavo::win32 {
 
-SystemThemeFacts ReadSystemThemeFacts() {
-  SystemThemeFacts facts;
+DesktopTheme ReadDesktopTheme() {
+  DesktopTheme facts;
   HKEY opened = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER,
                     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize", 0,
@@ -33,7 +33,7 @@ SystemThemeFacts ReadSystemThemeFacts() {
   return facts;
 }
 
-Theme ResolveTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts) {
+Theme ResolveTheme(const std::optional<Theme>& configured, const DesktopTheme& facts) {
   if (configured) return *configured;
   if (facts.high_contrast) return Theme::kLight;
   const bool dark = facts.apps_use_light_theme ? *facts.apps_use_light_theme == 0

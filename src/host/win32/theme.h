@@ -14,7 +14,7 @@
 namespace pavo::win32 {
 
 // The system's light or dark choice for applications.
-struct SystemThemeFacts {
+struct DesktopTheme {
   // HKCU\...\Themes\Personalize AppsUseLightTheme; absent when unreadable.
   std::optional<DWORD> apps_use_light_theme;
   bool high_contrast = false;
@@ -23,12 +23,12 @@ struct SystemThemeFacts {
   std::optional<bool> system_apps_dark;
 };
 
-SystemThemeFacts ReadSystemThemeFacts();
+DesktopTheme ReadDesktopTheme();
 
 // A configured theme wins; otherwise dark only when the user chose dark
 // apps (or, without a readable choice, the system's setting says dark) and
 // high contrast is off.
-Theme ResolveTheme(const std::optional<Theme>& configured, const SystemThemeFacts& facts);
+Theme ResolveTheme(const std::optional<Theme>& configured, const DesktopTheme& facts);
 
 // Whether a WM_SETTINGCHANGE notice may have changed the apps theme.
 bool IsThemeChangeNotice(LPARAM setting_name);

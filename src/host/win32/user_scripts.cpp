@@ -9,13 +9,10 @@ namespace pavo::win32 {
 Result<void> AddDocumentStartScripts(ICoreWebView2& webview,
                                      const std::vector<std::string>& scripts) {
   for (const std::string& script : scripts) {
-    if (auto added = CheckHresult(
-            "AddScriptToExecuteOnDocumentCreated",
-            webview.AddScriptToExecuteOnDocumentCreated(
-                Widen(script).c_str(), webview2::AddScriptCompletedCallback::Make(nullptr).Get()));
-        !added) {
-      return added;
-    }
+    PAVO_RETURN_IF_ERROR(CheckHresult(
+        "AddScriptToExecuteOnDocumentCreated",
+        webview.AddScriptToExecuteOnDocumentCreated(
+            Widen(script).c_str(), webview2::AddScriptCompletedCallback::Make(nullptr).Get())));
   }
   return {};
 }

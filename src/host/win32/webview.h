@@ -2,8 +2,10 @@
 // runtime check (and its notice), the environment with its arguments,
 // options and user data folder, the container window and controller, the
 // settings and events, the page scripts, the application's protocols and the
-// first navigation. Everything runs on the UI thread; while it waits for the
-// runtime it keeps pumping the thread's messages.
+// first navigation: the platform half of host/webview.h (its state,
+// webview_state.h, implements the declared steps). Everything runs on the UI
+// thread; while it waits for the runtime it keeps pumping the thread's
+// messages.
 #pragma once
 
 #include <windows.h>
@@ -22,11 +24,10 @@
 
 namespace pavo::win32 {
 
-// The script that gives every document `window.ipc` over the host's message
-// channel; it runs before all others.
-inline constexpr char kMessageChannelScript[] =
-    "Object.defineProperty(window, 'ipc', { value: Object.freeze({ postMessage: s=> "
-    "window.chrome.webview.postMessage(s) }) });";
+// The page function that posts a message to the host: the message channel
+// script (MessageChannelScript, bridge/page_scripts.h) calls it, and runs
+// before every other script.
+inline constexpr char kPostFunction[] = "window.chrome.webview.postMessage";
 
 // The runtime version the environment asks for at least.
 inline constexpr wchar_t kTargetCompatibleBrowserVersion[] = L"143.0.3650.58";

@@ -1,6 +1,9 @@
 #include "host/win32/webview_container.h"
 
+#include <commctrl.h>
+
 #include <string>
+#include <utility>
 
 #include "support/os/windows/error_text.h"
 
@@ -75,6 +78,28 @@ LRESULT WebviewContainer::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     }
     default: return DefWindowProcW(window, message, wparam, lparam);
   }
+}
+
+namespace {
+
+constexpr UINT_PTR kParentHookId = 0x7057;  // any value unique among the parent's hooks
+
+}  // namespace
+
+ParentWindowHook::ParentWindowHook(HWND parent, OnMessage on_message)
+    : parent_(parent), on_message_(std::move(on_message)) {
+  hooked_ = SetWindowSubclass(parent_, Procedure, kParentHookId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void ParentWindowHook::Unhook() {
+  if (hooked_) RemoveWindowSubclass(parent_, Procedure, kParentHookId);
+  hooked_ = false;
+}
+
+LRESULT CALLBACK ParentWindowHook::Procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam, UINT_PTR, DWORD_PTR data) {
+  reinterpret_cast<ParentWindowHook*>(data)->on_message_(message, wparam);
+  return DefSubclassProc(window, message, wparam, lparam);
 }
 
 }  // namespace pavo::win32

@@ -1,6 +1,8 @@
 // The child window a web view lives in: it covers the parent's client area,
 // passes the keyboard focus on to the browser's window inside it, and runs
-// the web view's queued tasks on the UI thread.
+// the web view's queued tasks on the UI thread; and the web view's hook on
+// that parent window, through which it follows the parent's size, moves,
+// focus and end.
 #pragma once
 
 #include <windows.h>
@@ -45,6 +47,29 @@ class WebviewContainer {
   std::function<void()> on_destroyed_;
   HWND window_ = nullptr;
   std::shared_ptr<WebviewTaskQueue> tasks_;
+};
+
+// While it lives (or until Unhook), `on_message` sees every message of
+// `parent` before the parent's own procedure does (a subclass of the
+// parent window). UI thread only.
+class ParentWindowHook {
+ public:
+  using OnMessage = std::function<void(UINT message, WPARAM wparam)>;
+
+  ParentWindowHook(HWND parent, OnMessage on_message);
+  ~ParentWindowHook() { Unhook(); }
+  ParentWindowHook(const ParentWindowHook&) = delete;
+  ParentWindowHook& operator=(const ParentWindowHook&) = delete;
+
+  void Unhook();
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                                    UINT_PTR id, DWORD_PTR data);
+
+  const HWND parent_;
+  const OnMessage on_message_;
+  bool hooked_ = false;
 };
 
 }  // namespace pavo::win32

@@ -15,7 +15,7 @@ struct ICoreWebView2Controller;
 
 namespace pavo::win32 {
 
-class Win32Window;
+class Win32ShellWindow;
 
 // What fills a window. Destroyed on the UI thread, while its window still
 // exists (at the latest when the window reports kDestroyed).
@@ -44,9 +44,9 @@ class WebviewFactory {
   // Puts a web view with the page bridge into a window that is already
   // shown. On failure the host destroys the window again. OLE is initialised
   // on the UI thread by then, so the content may register a drop target on
-  // the window (it reports drags through Win32Window::Report).
+  // the window (it reports drags through Win32ShellWindow::Report).
   virtual Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window& window, const WindowSettings& settings,
+      Win32ShellWindow& window, const WindowSettings& settings,
       std::shared_ptr<const WebviewEnvironment> environment) = 0;
 };
 

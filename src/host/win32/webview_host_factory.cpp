@@ -12,9 +12,9 @@ void WebviewHostFactory::PrepareProcess() {
 }
 
 Result<std::unique_ptr<WindowContent>> WebviewHostFactory::CreateContent(
-    Win32Window& window, const WindowSettings& settings,
+    Win32ShellWindow& window, const WindowSettings& settings,
     std::shared_ptr<const WebviewEnvironment> environment) {
-  std::weak_ptr<Win32Window> weak = window.weak_from_this();
+  std::weak_ptr<Win32ShellWindow> weak = window.weak_from_this();
   Win32WebviewParams params;
   params.parent = window.handle();
   params.window_label = window.label();

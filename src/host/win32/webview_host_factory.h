@@ -15,7 +15,7 @@ class WebviewHostFactory final : public WebviewFactory {
   // installation, or no runtime).
   void PrepareProcess() override;
   Result<std::unique_ptr<WindowContent>> CreateContent(
-      Win32Window& window, const WindowSettings& settings,
+      Win32ShellWindow& window, const WindowSettings& settings,
       std::shared_ptr<const WebviewEnvironment> environment) override;
 
   bool runtime_present() const override { return runtime_present_; }

@@ -7,13 +7,11 @@
 #include <string>
 
 #include "context/window_settings.h"
+#include "host/host.h"
 #include "host/win32/webview2/sdk.h"
 #include "support/result.h"
 
 namespace pavo::win32 {
-
-// Asked before every navigation with its URL; false cancels it.
-using NavigationCheck = std::function<bool(const std::string& url)>;
 
 // No status bar, the default context menus, developer tools off, the zoom
 // keys and pinch zoom per `zoomHotkeysEnabled`, page scripts per

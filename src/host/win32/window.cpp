@@ -94,15 +94,15 @@ PhysicalSize ClientSize(HWND window) {
 
 }  // namespace
 
-Result<std::shared_ptr<Win32Window>> Win32Window::Create(CreateOptions options) {
-  auto window = std::make_shared<Win32Window>(Key{}, options.settings, options.loop,
-                                              std::move(options.on_event));
+Result<std::shared_ptr<Win32ShellWindow>> Win32ShellWindow::Create(CreateOptions options) {
+  auto window = std::make_shared<Win32ShellWindow>(Key{}, options.settings, options.loop,
+                                                   std::move(options.on_event));
   PAVO_RETURN_IF_ERROR(window->CreateNative(options));
   return window;
 }
 
-Win32Window::Win32Window(Key, const WindowSettings& settings, const MessageWindow& loop,
-                         EventCallback on_event)
+Win32ShellWindow::Win32ShellWindow(Key, const WindowSettings& settings, const MessageWindow& loop,
+                                   EventCallback on_event)
     : label_(settings.label),
       settings_(settings),
       loop_(loop),
@@ -111,7 +111,7 @@ Win32Window::Win32Window(Key, const WindowSettings& settings, const MessageWindo
   state_.limits = SizeLimitsOf(settings);
 }
 
-Win32Window::~Win32Window() {
+Win32ShellWindow::~Win32ShellWindow() {
   if (HWND window = window_.get()) {
     // Detached first: a window going away with its owner reports nothing.
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -119,7 +119,7 @@ Win32Window::~Win32Window() {
   }
 }
 
-Result<void> Win32Window::CreateNative(const CreateOptions& options) {
+Result<void> Win32ShellWindow::CreateNative(const CreateOptions& options) {
   const WindowSettings& settings = settings_;
   std::optional<LogicalPosition> position;
   if (settings.x && settings.y) position = LogicalPosition{*settings.x, *settings.y};
@@ -144,7 +144,7 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
 
   std::wstring class_name =
       settings.window_classname ? Widen(*settings.window_classname) : kDefaultWindowClass;
-  if (auto registered = RegisterWindowClass(class_name, Procedure); !registered) return registered;
+  PAVO_RETURN_IF_ERROR(RegisterWindowClass(class_name, Procedure));
 
   const WindowFlags initial = InitialWindowFlags(settings);
   const NativeStyles styles = StylesFor(initial);
@@ -199,71 +199,72 @@ Result<void> Win32Window::CreateNative(const CreateOptions& options) {
   return {};
 }
 
-double Win32Window::scale_factor() const { return state_.scale; }
+double Win32ShellWindow::scale_factor() const { return state_.scale; }
 
-Theme Win32Window::theme() const { return state_.theme; }
+Theme Win32ShellWindow::theme() const { return state_.theme; }
 
-WindowFlags Win32Window::flags() const { return state_.flags; }
+WindowFlags Win32ShellWindow::flags() const { return state_.flags; }
 
-void Win32Window::RunOnUiThread(const std::function<void(Win32Window&)>& operation) {
+void Win32ShellWindow::RunOnUiThread(const std::function<void(Win32ShellWindow&)>& operation) {
   // Callers on other threads post their work (the window control does): a
   // change from elsewhere is a broken invariant, not a request to queue.
   if (!loop_.OnUiThread()) Fatal("a window was changed off the UI thread");
   operation(*this);
 }
 
-void Win32Window::SetVisible(bool visible) {
-  RunOnUiThread([visible](Win32Window& self) {
+void Win32ShellWindow::SetVisible(bool visible) {
+  RunOnUiThread([visible](Win32ShellWindow& self) {
     self.ChangeFlags([visible](WindowFlags& flags) { flags.visible = visible; });
   });
 }
 
-void Win32Window::SetMaximized(bool maximized) {
-  RunOnUiThread([maximized](Win32Window& self) {
+void Win32ShellWindow::SetMaximized(bool maximized) {
+  RunOnUiThread([maximized](Win32ShellWindow& self) {
     self.ChangeFlags([maximized](WindowFlags& flags) { flags.maximized = maximized; });
   });
 }
 
-void Win32Window::SetMinimized(bool minimized) {
-  RunOnUiThread([minimized](Win32Window& self) {
+void Win32ShellWindow::SetMinimized(bool minimized) {
+  RunOnUiThread([minimized](Win32ShellWindow& self) {
     self.ChangeFlags([minimized](WindowFlags& flags) { flags.minimized = minimized; });
   });
 }
 
-void Win32Window::SetFullscreen(bool fullscreen) {
-  RunOnUiThread([fullscreen](Win32Window& self) { self.ApplyFullscreen(fullscreen); });
+void Win32ShellWindow::SetFullscreen(bool fullscreen) {
+  RunOnUiThread([fullscreen](Win32ShellWindow& self) { self.ApplyFullscreen(fullscreen); });
 }
 
-void Win32Window::SetAlwaysOnTop(bool on_top) {
-  RunOnUiThread([on_top](Win32Window& self) {
+void Win32ShellWindow::SetAlwaysOnTop(bool on_top) {
+  RunOnUiThread([on_top](Win32ShellWindow& self) {
     self.ChangeFlags([on_top](WindowFlags& flags) { flags.always_on_top = on_top; });
   });
 }
 
-void Win32Window::SetAlwaysOnBottom(bool on_bottom) {
-  RunOnUiThread([on_bottom](Win32Window& self) {
+void Win32ShellWindow::SetAlwaysOnBottom(bool on_bottom) {
+  RunOnUiThread([on_bottom](Win32ShellWindow& self) {
     self.ChangeFlags([on_bottom](WindowFlags& flags) { flags.always_on_bottom = on_bottom; });
   });
 }
 
-void Win32Window::SetClosable(bool closable) {
-  RunOnUiThread([closable](Win32Window& self) {
+void Win32ShellWindow::SetClosable(bool closable) {
+  RunOnUiThread([closable](Win32ShellWindow& self) {
     self.ChangeFlags([closable](WindowFlags& flags) { flags.closable = closable; });
   });
 }
 
-void Win32Window::SetTheme(std::optional<Theme> theme) {
+void Win32ShellWindow::SetTheme(std::optional<Theme> theme) {
   // Pages hear of the system's theme changes only; a theme set through the
   // window's commands is the caller's own news.
-  RunOnUiThread([theme](Win32Window& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
+  RunOnUiThread(
+      [theme](Win32ShellWindow& self) { self.ApplyThemeChoice(theme, /*report=*/false); });
 }
 
-void Win32Window::EditFlags(std::function<void(WindowFlags&)> edit) {
-  RunOnUiThread([edit = std::move(edit)](Win32Window& self) { self.ChangeFlags(edit); });
+void Win32ShellWindow::EditFlags(std::function<void(WindowFlags&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](Win32ShellWindow& self) { self.ChangeFlags(edit); });
 }
 
-void Win32Window::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
-  RunOnUiThread([edit = std::move(edit)](Win32Window& self) {
+void Win32ShellWindow::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
+  RunOnUiThread([edit = std::move(edit)](Win32ShellWindow& self) {
     edit(self.state_.limits);
     HWND window = self.window_.get();
     RECT bounds{};
@@ -274,7 +275,7 @@ void Win32Window::EditSizeLimits(std::function<void(LogicalLimits&)> edit) {
   });
 }
 
-void Win32Window::SetIcon(const RgbaImageView& icon) {
+void Win32ShellWindow::SetIcon(const RgbaImageView& icon) {
   HWND window = window_.get();
   if (!window) return;
   auto created = CreateIconFromRgba(icon);
@@ -283,13 +284,13 @@ void Win32Window::SetIcon(const RgbaImageView& icon) {
   small_icon_ = std::move(created.value());
 }
 
-void Win32Window::Destroy() {
-  RunOnUiThread([](Win32Window& self) {
+void Win32ShellWindow::Destroy() {
+  RunOnUiThread([](Win32ShellWindow& self) {
     if (HWND window = self.window_.get()) DestroyWindow(window);
   });
 }
 
-void Win32Window::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
+void Win32ShellWindow::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
   WindowFlags before, after;
   before = state_.flags;
   edit(state_.flags);
@@ -297,7 +298,7 @@ void Win32Window::ChangeFlags(const std::function<void(WindowFlags&)>& edit) {
   ApplyFlagChange(before, after);
 }
 
-void Win32Window::ApplyFlagChange(const WindowFlags& before, const WindowFlags& after) {
+void Win32ShellWindow::ApplyFlagChange(const WindowFlags& before, const WindowFlags& after) {
   HWND window = window_.get();
   if (!window) return;
   constexpr UINT kZOrderOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
@@ -340,7 +341,7 @@ void Win32Window::ApplyFlagChange(const WindowFlags& before, const WindowFlags& 
   }
 }
 
-void Win32Window::ApplyFullscreen(bool fullscreen) {
+void Win32ShellWindow::ApplyFullscreen(bool fullscreen) {
   HWND window = window_.get();
   if (!window) return;
   WINDOWPLACEMENT placement{};
@@ -376,8 +377,8 @@ void Win32Window::ApplyFullscreen(bool fullscreen) {
   }
 }
 
-void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
-  Theme resolved = ResolveTheme(configured, ReadSystemThemeFacts());
+void Win32ShellWindow::ApplyThemeChoice(std::optional<Theme> configured, bool report) {
+  Theme resolved = ResolveTheme(configured, ReadDesktopTheme());
   bool changed;
   state_.configured_theme = configured;
   changed = state_.theme != resolved;
@@ -390,7 +391,7 @@ void Win32Window::ApplyThemeChoice(std::optional<Theme> configured, bool report)
   }
 }
 
-void Win32Window::EnableCloseItem(bool enabled) {
+void Win32ShellWindow::EnableCloseItem(bool enabled) {
   HWND window = window_.get();
   if (!window) return;
   if (HMENU menu = GetSystemMenu(window, FALSE)) {
@@ -398,7 +399,7 @@ void Win32Window::EnableCloseItem(bool enabled) {
   }
 }
 
-FrameFacts Win32Window::CurrentFrame(UINT dpi) const {
+FrameFacts Win32ShellWindow::CurrentFrame(UINT dpi) const {
   WindowFlags flags = this->flags();
   HWND window = window_.get();
   return FrameFacts{flags.decorated,
@@ -409,21 +410,21 @@ FrameFacts Win32Window::CurrentFrame(UINT dpi) const {
                     build_};
 }
 
-CloseDecision Win32Window::Emit(const WindowEvent& event) const {
+CloseDecision Win32ShellWindow::Emit(const WindowEvent& event) const {
   return on_event_ ? on_event_(event) : CloseDecision::kClose;
 }
 
-void Win32Window::ReportFocus(bool focused) {
+void Win32ShellWindow::ReportFocus(bool focused) {
   if (state_.focused == focused) return;
   state_.focused = focused;
   Emit(Event(focused ? WindowEvent::Kind::kFocused : WindowEvent::Kind::kBlurred));
 }
 
-void Win32Window::Report(const WindowEvent& event) {
+void Win32ShellWindow::Report(const WindowEvent& event) {
   if (window_) Emit(event);
 }
 
-void Win32Window::OnMinMaxInfo(MINMAXINFO& info) {
+void Win32ShellWindow::OnMinMaxInfo(MINMAXINFO& info) {
   const UINT dpi = DpiForScale(scale_factor());
   LogicalLimits logical;
   logical = state_.limits;
@@ -442,7 +443,7 @@ void Win32Window::OnMinMaxInfo(MINMAXINFO& info) {
   if (limits.max) info.ptMaxTrackSize = outer(*limits.max);
 }
 
-std::optional<LRESULT> Win32Window::OnNonClientSize(WPARAM wparam, LPARAM lparam) {
+std::optional<LRESULT> Win32ShellWindow::OnNonClientSize(WPARAM wparam, LPARAM lparam) {
   WindowFlags flags = this->flags();
   if (flags.decorated) return std::nullopt;
   // Without decorations the client area is the window less the shadow's
@@ -459,7 +460,7 @@ std::optional<LRESULT> Win32Window::OnNonClientSize(WPARAM wparam, LPARAM lparam
   return 0;
 }
 
-void Win32Window::OnMoved() {
+void Win32ShellWindow::OnMoved() {
   RECT bounds{};
   if (!GetWindowRect(window_.get(), &bounds)) return;
   if (state_.last_position && state_.last_position->x == bounds.left &&
@@ -473,7 +474,7 @@ void Win32Window::OnMoved() {
   Emit(event);
 }
 
-void Win32Window::OnSized(WPARAM kind, PhysicalSize client) {
+void Win32ShellWindow::OnSized(WPARAM kind, PhysicalSize client) {
   if (!state_.keep_maximized) {
     // The user (or the system) changed the state: the flags follow.
     if (kind == SIZE_MAXIMIZED) {
@@ -494,7 +495,7 @@ void Win32Window::OnSized(WPARAM kind, PhysicalSize client) {
   Emit(event);
 }
 
-void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
+void Win32ShellWindow::OnDpiChanged(UINT dpi, const RECT& suggested) {
   HWND window = window_.get();
   const double scale = ScaleForDpi(dpi);
   double previous;
@@ -519,7 +520,7 @@ void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
   Emit(event);
 }
 
-void Win32Window::OnClose() {
+void Win32ShellWindow::OnCloseRequested() {
   // The close button, Alt+F4 and the system menu only ask; the application
   // decides whether the window goes.
   if (Emit(Event(WindowEvent::Kind::kCloseRequested)) == CloseDecision::kClose) {
@@ -527,23 +528,24 @@ void Win32Window::OnClose() {
   }
 }
 
-LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT CALLBACK Win32ShellWindow::Procedure(HWND window, UINT message, WPARAM wparam,
+                                             LPARAM lparam) {
   if (message == WM_NCCREATE) {
     auto* self =
-        static_cast<Win32Window*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
+        static_cast<Win32ShellWindow*>(reinterpret_cast<CREATESTRUCTW*>(lparam)->lpCreateParams);
     SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
     self->window_.reset(window);
     return DefWindowProcW(window, message, wparam, lparam);
   }
-  auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* self = reinterpret_cast<Win32ShellWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   // Messages before WM_NCCREATE (WM_GETMINMAXINFO) and after the owner let
   // go of the window get the default treatment.
-  std::shared_ptr<Win32Window> keep_alive = self ? self->weak_from_this().lock() : nullptr;
+  std::shared_ptr<Win32ShellWindow> keep_alive = self ? self->weak_from_this().lock() : nullptr;
   if (!keep_alive) return DefWindowProcW(window, message, wparam, lparam);
   return self->Handle(message, wparam, lparam);
 }
 
-LRESULT Win32Window::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
+LRESULT Win32ShellWindow::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   HWND window = window_.get();
   switch (message) {
     case WM_GETMINMAXINFO: OnMinMaxInfo(*reinterpret_cast<MINMAXINFO*>(lparam)); return 0;
@@ -567,7 +569,7 @@ LRESULT Win32Window::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       state_.keep_maximized = wparam != 0;
       return 0;
     }
-    case WM_CLOSE: OnClose(); return 0;
+    case WM_CLOSE: OnCloseRequested(); return 0;
     case WM_DESTROY: Emit(Event(WindowEvent::Kind::kDestroyed)); return 0;
     case WM_NCDESTROY:
       ForgetTitleBarTheme(window);

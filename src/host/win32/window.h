@@ -26,7 +26,7 @@ namespace pavo::win32 {
 
 inline constexpr wchar_t kDefaultWindowClass[] = L"Shell Window";
 
-class Win32Window : public std::enable_shared_from_this<Win32Window> {
+class Win32ShellWindow : public std::enable_shared_from_this<Win32ShellWindow> {
   struct Key {
     explicit Key() = default;
   };
@@ -44,14 +44,14 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
 
   // Creates and (when the settings say so) shows the window. UI thread only.
   // Fails with the system's error code when the window cannot be created.
-  static Result<std::shared_ptr<Win32Window>> Create(CreateOptions options);
+  static Result<std::shared_ptr<Win32ShellWindow>> Create(CreateOptions options);
 
-  Win32Window(Key, const WindowSettings& settings, const MessageWindow& loop,
-              EventCallback on_event);
+  Win32ShellWindow(Key, const WindowSettings& settings, const MessageWindow& loop,
+                   EventCallback on_event);
   // Destroys the native window if it still exists, without reporting it.
-  ~Win32Window();
-  Win32Window(const Win32Window&) = delete;
-  Win32Window& operator=(const Win32Window&) = delete;
+  ~Win32ShellWindow();
+  Win32ShellWindow(const Win32ShellWindow&) = delete;
+  Win32ShellWindow& operator=(const Win32ShellWindow&) = delete;
 
   const std::string& label() const { return label_; }
   // UI thread only; null once the window is destroyed.
@@ -109,7 +109,7 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
 
   Result<void> CreateNative(const CreateOptions& options);
   // Runs `operation` now; fatal off the UI thread.
-  void RunOnUiThread(const std::function<void(Win32Window&)>& operation);
+  void RunOnUiThread(const std::function<void(Win32ShellWindow&)>& operation);
   void ChangeFlags(const std::function<void(WindowFlags&)>& edit);
   void ApplyFlagChange(const WindowFlags& before, const WindowFlags& after);
   void ApplyFullscreen(bool fullscreen);
@@ -122,7 +122,7 @@ class Win32Window : public std::enable_shared_from_this<Win32Window> {
   void OnMoved();
   void OnSized(WPARAM kind, PhysicalSize client);
   void OnDpiChanged(UINT dpi, const RECT& suggested);
-  void OnClose();
+  void OnCloseRequested();
   WindowEvent Event(WindowEvent::Kind kind) const { return WindowEvent{kind, label_}; }
   CloseDecision Emit(const WindowEvent& event) const;
 

@@ -77,7 +77,7 @@ std::string TitleOf(HWND window) {
   return Narrow(title);
 }
 
-WindowState StateOf(const Win32Window& native) {
+WindowState StateOf(const Win32ShellWindow& native) {
   HWND window = native.handle();
   const WindowFlags flags = native.flags();
   WindowState state;
@@ -159,7 +159,7 @@ Result<void> ShowTaskbarButton(HWND window, bool shown) {
   return {};
 }
 
-Result<void> Do(Win32Window& native, WindowAction action) {
+Result<void> Do(Win32ShellWindow& native, WindowAction action) {
   HWND window = native.handle();
   switch (action) {
     case WindowAction::kShow: native.SetVisible(true); return {};
@@ -189,7 +189,7 @@ Result<void> Do(Win32Window& native, WindowAction action) {
   return UnavailableOnThisPlatform();
 }
 
-Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
+Result<void> Set(Win32ShellWindow& native, const SetWindowFlag& set) {
   HWND window = native.handle();
   const bool value = set.value;
   auto edit = [&native, value](bool WindowFlags::*flag) {
@@ -222,9 +222,9 @@ Result<void> Set(Win32Window& native, const SetWindowFlag& set) {
   return UnavailableOnThisPlatform();
 }
 
-Result<void> Apply(Win32Window& native, const WindowChange& change) {
+Result<void> Apply(Win32ShellWindow& native, const WindowChange& change) {
   struct Visitor {
-    Win32Window& native;
+    Win32ShellWindow& native;
     HWND window;
     double scale;
 

@@ -11,18 +11,15 @@
 
 namespace pavo::win32 {
 
-Result<void> RegisterWindowFileDrop(Win32Window& window) {
+Result<void> RegisterWindowFileDrop(Win32ShellWindow& window) {
   HWND handle = window.handle();
   auto target = MakeFileDropTarget(
       handle, [weak = window.weak_from_this()](WindowEvent::Kind kind,
                                                std::vector<std::string> paths, POINT client) {
         auto alive = weak.lock();
         if (!alive) return;
-        WindowEvent event{kind, alive->label()};
-        event.paths = std::move(paths);
-        event.drag_x = client.x;
-        event.drag_y = client.y;
-        alive->Report(event);
+        alive->Report(
+            WindowEvent::FileDrag(kind, alive->label(), std::move(paths), client.x, client.y));
       });
   // OLE holds its own reference from here on.
   return CheckHresult("RegisterDragDrop", RegisterDragDrop(handle, target.Get()))

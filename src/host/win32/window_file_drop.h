@@ -10,10 +10,10 @@
 
 namespace pavo::win32 {
 
-class Win32Window;
+class Win32ShellWindow;
 
 // Fails with the HRESULT of RegisterDragDrop.
-Result<void> RegisterWindowFileDrop(Win32Window& window);
+Result<void> RegisterWindowFileDrop(Win32ShellWindow& window);
 
 // While the window still exists (it is being destroyed): OLE lets go of the
 // target. Nothing happens when none is registered.

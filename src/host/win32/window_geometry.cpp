@@ -22,20 +22,6 @@ std::uint32_t Grow(std::uint32_t inner, int frame) {
 
 }  // namespace
 
-std::int32_t ToPhysical(double logical, double scale) {
-  double physical = std::round(logical * scale);
-  return static_cast<std::int32_t>(std::clamp<double>(physical,
-                                                      std::numeric_limits<std::int32_t>::min(),
-                                                      std::numeric_limits<std::int32_t>::max()));
-}
-
-std::uint32_t ToPhysicalLength(double logical, double scale) {
-  double physical = std::round(logical * scale);
-  if (!(physical > 0)) return 0;  // also NaN
-  return static_cast<std::uint32_t>(
-      std::min<double>(physical, std::numeric_limits<std::uint32_t>::max()));
-}
-
 PhysicalSize RequestedInnerSize(const WindowSettings& settings, double scale) {
   auto clamp = [](double value, const std::optional<double>& low,
                   const std::optional<double>& high) {

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "context/window_settings.h"
+#include "support/physical_pixels.h"
 
 namespace pavo::win32 {
 
@@ -17,11 +18,6 @@ struct PhysicalSize {
   std::uint32_t height = 0;
   bool operator==(const PhysicalSize&) const = default;
 };
-
-// Multiplies by the scale and rounds halves away from zero.
-std::int32_t ToPhysical(double logical, double scale);
-// The same for a length, clamped to 0 ... 4294967295.
-std::uint32_t ToPhysicalLength(double logical, double scale);
 
 // The inner size the settings ask for, clamped to their limits, in physical
 // pixels at `scale`.

@@ -273,11 +273,10 @@ Result<DecodedImage> DecodePng(std::span<const std::uint8_t> bytes) {
   }
 
   const PaddedPalette padded = PadPalette(bytes, layout);
-  auto image = DecodeWithLibrary(padded.png, layout.header);
-  if (!image) return image;
-  for (std::size_t i = 0; i < image->rgba.size(); i += 4) {
-    if (std::equal(padded.filler.begin(), padded.filler.end(), image->rgba.begin() + i) &&
-        image->rgba[i + 3] == 255) {
+  PAVO_ASSIGN_OR_RETURN(auto image, DecodeWithLibrary(padded.png, layout.header));
+  for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+    if (std::equal(padded.filler.begin(), padded.filler.end(), image.rgba.begin() + i) &&
+        image.rgba[i + 3] == 255) {
       return Fail("a PNG palette index out of range");
     }
   }

@@ -247,5 +247,15 @@ TEST(FailurePages, TheUnreachablePageAnnouncesTheNextTry) {
   EXPECT_NE(UnreachablePageHtml("Pavo", kApp, 16s).find("var left=16;"), std::string::npos);
 }
 
+TEST(FailurePages, AreThePageThePolicyChose) {
+  const std::chrono::seconds next(5);
+  EXPECT_EQ(pavo::FailurePageHtml(FailurePage::kUnreachable, "Pavo", kApp, next),
+            UnreachablePageHtml("Pavo", kApp, next));
+  EXPECT_EQ(pavo::FailurePageHtml(FailurePage::kNotPrivate, "Pavo", kApp, next),
+            NotPrivatePageHtml("Pavo", kApp));
+  // The engine's own handling stands.
+  EXPECT_EQ(pavo::FailurePageHtml(FailurePage::kNone, "Pavo", kApp, next), "");
+}
+
 }  // namespace
 }  // namespace pavo
