@@ -619,7 +619,7 @@ class UnresponsiveQuestionTest(NotedRun):
     """The Wait/Reload question on the runtime, which says nothing when a
     renderer answers again but repeats its report while it does not: asked
     a while after the report, asked again after Wait only when reported
-    meanwhile, and closed by a crash, which reloads."""
+    meanwhile, closed by a crash, which reloads, and by another document."""
 
     @classmethod
     def setUpClass(cls):
@@ -635,6 +635,8 @@ class UnresponsiveQuestionTest(NotedRun):
                 "log crash", f"processfailed {ProcessFailureTest.RENDERER} 3", "idle 500",
                 "question",
                 "log quiet", hangs, "idle 4000", "question Wait", "idle 11000", "question",
+                "log committed", hangs, "idle 4000", "question", f"navigate {ARGS.start_url}",
+                "idle 500", "question",
                 "log done", "exit 0", "",
             ]))
         cls.status, cls.log, cls.stderr = run_standin_script(folder, script_path)
@@ -659,14 +661,18 @@ class UnresponsiveQuestionTest(NotedRun):
         self.assertEqual([l for l in block if l.startswith("webview.")], ["webview.Reload"])
 
     def test_a_wait_without_a_report_asks_no_more(self):
-        self.assertEqual(self.questions("quiet", "done"), ["question click Wait", "question none"])
-        self.assertNotIn("webview.Reload", self.between("quiet", "done"))
+        self.assertEqual(self.questions("quiet", "committed"), ["question click Wait", "question none"])
+        self.assertNotIn("webview.Reload", self.between("quiet", "committed"))
+
+    def test_a_committed_document_closes_the_question(self):
+        self.assertEqual(self.questions("committed", "done"), ["question open", "question none"])
+        self.assertNotIn("webview.Reload", self.between("committed", "done"))
 
     def test_each_question_and_the_crash_write_one_line(self):
         view = 'web engine failure: web view "main": '
         asking = view + "the web process is not responding; asking the user"
         self.assertEqual([l for l in self.stderr if l.startswith("web engine failure: ")], [
-            asking, asking, view + "the web process crashed; reloading", asking,
+            asking, asking, view + "the web process crashed; reloading", asking, asking,
         ])
 
 

@@ -48,7 +48,7 @@ NavigationFailureHandler::NavigationFailureHandler(Params params)
 }
 
 NavigationFailureHandler::~NavigationFailureHandler() {
-  StopTimer();
+  timer_.Cancel();
   g_signal_handlers_disconnect_by_data(params_.view, this);
   g_signal_handlers_disconnect_by_data(monitor_, this);
   g_signal_handlers_disconnect_by_data(params_.window, this);
@@ -124,28 +124,16 @@ void NavigationFailureHandler::TryFor(RetryReason reason) {
     if (reason == RetryReason::kScheduled) Schedule();  // early, or our page not in yet
     return;
   }
-  StopTimer();
+  timer_.Cancel();
   webkit_web_view_load_uri(params_.view, policy_.failed_url().c_str());
 }
 
 void NavigationFailureHandler::Schedule() {
-  StopTimer();
+  timer_.Cancel();
   const auto wait = policy_.time_to_next_try();
   if (!wait) return;
   // A little late rather than early: an early timer would only be set again.
-  timer_ = g_timeout_add(static_cast<guint>(wait->count()) + 10, OnTimer, this);
-}
-
-void NavigationFailureHandler::StopTimer() {
-  if (timer_) g_source_remove(timer_);
-  timer_ = 0;
-}
-
-gboolean NavigationFailureHandler::OnTimer(gpointer self) {
-  auto* handler = static_cast<NavigationFailureHandler*>(self);
-  handler->timer_ = 0;
-  handler->TryFor(RetryReason::kScheduled);
-  return G_SOURCE_REMOVE;
+  timer_.Start(*wait + std::chrono::milliseconds(10), [this] { TryFor(RetryReason::kScheduled); });
 }
 
 }  // namespace pavo::gtk

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bridge/navigation_recovery.h"
+#include "host/gtk/one_shot_timer.h"
 
 namespace pavo::gtk {
 
@@ -44,19 +45,17 @@ class NavigationFailureHandler {
   static void OnNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self);
   static void OnWindowActive(GObject*, GParamSpec*, gpointer self);
   static void OnWindowMapped(GtkWidget*, gpointer self);
-  static gboolean OnTimer(gpointer self);
 
   // Shows the page the policy chose for the failure; whether one was shown.
   bool Handle(NavigationError error, const gchar* uri);
   void ShowPage(const std::string& html, const gchar* uri);
   void Schedule();
-  void StopTimer();
   void TryFor(RetryReason reason);
 
   Params params_;
   ReconnectPolicy policy_;
   GNetworkMonitor* monitor_;  // the process's, never ours to release
-  guint timer_ = 0;
+  OneShotTimer timer_;
   // One of the pages is loading: its start and commit are not the
   // documents the policy hears about.
   bool own_page_loading_ = false;

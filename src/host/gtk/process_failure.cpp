@@ -13,7 +13,6 @@ ProcessFailureHandler::ProcessFailureHandler(Params params)
   g_signal_connect(params_.view, "web-process-terminated", G_CALLBACK(OnTerminated), this);
   g_signal_connect(params_.view, "notify::is-web-process-responsive",
                    G_CALLBACK(OnResponsiveChanged), this);
-  g_signal_connect(params_.view, "load-changed", G_CALLBACK(OnLoadChanged), this);
 }
 
 ProcessFailureHandler::~ProcessFailureHandler() {
@@ -43,11 +42,7 @@ void ProcessFailureHandler::OnResponsiveChanged(GObject*, GParamSpec*, gpointer 
                       : RecoveryEvent::Failed(EngineFailure::kRendererUnresponsive));
 }
 
-void ProcessFailureHandler::OnLoadChanged(WebKitWebView*, WebKitLoadEvent load_event,
-                                          gpointer self) {
-  if (load_event != WEBKIT_LOAD_COMMITTED) return;
-  static_cast<ProcessFailureHandler*>(self)->Handle({RecoveryEvent::kNavigationCommitted});
-}
+void ProcessFailureHandler::OnDocumentCommitted() { Handle({RecoveryEvent::kNavigationCommitted}); }
 
 void ProcessFailureHandler::CloseQuestion() {
   if (!question_) return;
@@ -58,21 +53,10 @@ void ProcessFailureHandler::CloseQuestion() {
 }
 
 void ProcessFailureHandler::StartTimer(std::chrono::milliseconds delay) {
-  CancelTimer();
-  timer_ = g_timeout_add(static_cast<guint>(delay.count()), OnTimer, this);
+  timer_.Start(delay, [this] { Handle({RecoveryEvent::kTimerFired}); });
 }
 
-void ProcessFailureHandler::CancelTimer() {
-  if (timer_) g_source_remove(timer_);
-  timer_ = 0;
-}
-
-gboolean ProcessFailureHandler::OnTimer(gpointer self) {
-  auto* handler = static_cast<ProcessFailureHandler*>(self);
-  handler->timer_ = 0;
-  handler->Handle({RecoveryEvent::kTimerFired});
-  return G_SOURCE_REMOVE;
-}
+void ProcessFailureHandler::CancelTimer() { timer_.Cancel(); }
 
 void ProcessFailureHandler::ResetDocument() { params_.forget_document(); }
 

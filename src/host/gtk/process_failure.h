@@ -16,6 +16,7 @@
 #include <string>
 
 #include "bridge/engine_recovery.h"
+#include "host/gtk/one_shot_timer.h"
 
 namespace pavo::gtk {
 
@@ -38,17 +39,19 @@ class ProcessFailureHandler final : private RecoveryHost {
   ProcessFailureHandler(const ProcessFailureHandler&) = delete;
   ProcessFailureHandler& operator=(const ProcessFailureHandler&) = delete;
 
+  // Another document committed in the web view: it answers, whatever was
+  // being watched or asked about the one before is over.
+  void OnDocumentCommitted();
+
  private:
   // The engine's events.
   static void OnTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   static void OnResponsiveChanged(GObject*, GParamSpec*, gpointer self);
-  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent load_event, gpointer self);
 
   // The machine's actions.
   void CloseQuestion() override;
   void StartTimer(std::chrono::milliseconds delay) override;
   void CancelTimer() override;
-  static gboolean OnTimer(gpointer self);
   void ResetDocument() override;
   void Replace(PageReplacement replacement) override;
   void AskUser() override;
@@ -56,7 +59,7 @@ class ProcessFailureHandler final : private RecoveryHost {
   static void OnQuestionDestroyed(GtkWidget*, gpointer self);
 
   Params params_;
-  guint timer_ = 0;
+  OneShotTimer timer_;
   GtkWidget* question_ = nullptr;
 };
 

@@ -282,6 +282,7 @@ void GtkWebview::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpoin
     case WEBKIT_LOAD_COMMITTED:
       // Another document: nothing bound to the one before reaches it.
       webview->ForgetDocument();
+      if (webview->process_failure_) webview->process_failure_->OnDocumentCommitted();
       if (uri) webview->handle_->SetCurrentUrl(uri);
       break;
     case WEBKIT_LOAD_FINISHED:

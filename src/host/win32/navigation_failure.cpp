@@ -4,8 +4,6 @@
 #include <ws2ipdef.h>
 #include <iphlpapi.h>
 
-#include <map>
-
 #include "host/win32/webview2/callback.h"
 #include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
@@ -14,12 +12,6 @@ namespace pavo::win32 {
 namespace {
 
 namespace wv = webview2;
-
-// The thread timers of the handlers, by id (UI thread only).
-std::map<UINT_PTR, std::weak_ptr<NavigationFailureHandler>>& Timers() {
-  static std::map<UINT_PTR, std::weak_ptr<NavigationFailureHandler>> timers;
-  return timers;
-}
 
 }  // namespace
 
@@ -67,7 +59,7 @@ NavigationError NavigationErrorOf(COREWEBVIEW2_WEB_ERROR_STATUS status) {
 NavigationFailureHandler::NavigationFailureHandler(Params params) : params_(std::move(params)) {}
 
 NavigationFailureHandler::~NavigationFailureHandler() {
-  StopTimer();
+  timer_.Cancel();
   // Waits for a callback under way, so the target outlives every call.
   if (interface_notification_) CancelMibChangeNotify2(interface_notification_);
 }
@@ -200,40 +192,17 @@ void NavigationFailureHandler::TryFor(RetryReason reason) {
     if (reason == RetryReason::kScheduled) Schedule();
     return;
   }
-  StopTimer();
+  timer_.Cancel();
   webview_->Navigate(Widen(policy_.failed_url()).c_str());
 }
 
 void NavigationFailureHandler::Schedule() {
-  StopTimer();
+  timer_.Cancel();
   const auto wait = policy_.time_to_next_try();
   if (!wait) return;
-  // A little late rather than early: an early timer would only be set again.
-  timer_ = SetTimer(nullptr, 0, static_cast<UINT>(wait->count()) + 20, OnTimer);
-  if (timer_) Timers()[timer_] = weak_from_this();
-}
-
-void NavigationFailureHandler::StopTimer() {
-  if (!timer_) return;
-  KillTimer(nullptr, timer_);
-  Timers().erase(timer_);
-  timer_ = 0;
-}
-
-void CALLBACK NavigationFailureHandler::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  auto found = Timers().find(id);
-  if (found == Timers().end()) {
-    KillTimer(nullptr, id);
-    return;
-  }
-  auto self = found->second.lock();
-  if (!self) {
-    KillTimer(nullptr, id);
-    Timers().erase(found);
-    return;
-  }
-  self->StopTimer();
-  self->TryFor(RetryReason::kScheduled);
+  // A little late rather than early (the system's timers are coarse): an
+  // early timer would only be set again.
+  timer_.Start(*wait + std::chrono::milliseconds(20), [this] { TryFor(RetryReason::kScheduled); });
 }
 
 }  // namespace pavo::win32

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "bridge/navigation_recovery.h"
+#include "host/win32/one_shot_timer.h"
 #include "host/win32/ui_thread.h"
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
@@ -53,10 +54,8 @@ class NavigationFailureHandler : public std::enable_shared_from_this<NavigationF
   HRESULT OnStarting(ICoreWebView2NavigationStartingEventArgs* args);
   HRESULT OnCompleted(ICoreWebView2NavigationCompletedEventArgs* args);
   HRESULT OnCertificateError(ICoreWebView2ServerCertificateErrorDetectedEventArgs* args);
-  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
 
   void Schedule();
-  void StopTimer();
   void TryFor(RetryReason reason);
 
   Params params_;
@@ -72,7 +71,7 @@ class NavigationFailureHandler : public std::enable_shared_from_this<NavigationF
   // One of the pages is loading: its start and completion are not the
   // documents the policy hears about.
   bool own_page_loading_ = false;
-  UINT_PTR timer_ = 0;
+  OneShotTimer timer_;
   HANDLE interface_notification_ = nullptr;
   // Handed to the system's callback: lives as long as the registration.
   struct NotificationTarget;

@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <map>
-
 #include "host/win32/webview2/callback.h"
 #include "support/os/windows/hresult_check.h"
 #include "support/os/windows/wide_text.h"
@@ -15,13 +13,6 @@ namespace wv = webview2;
 using wv::ComPtr;
 
 enum Choice : int { kWait = 100, kReload = 101 };
-
-// The handlers' thread timers, by id (UI thread only): a timer's message
-// may come after its handler is gone.
-std::map<UINT_PTR, std::weak_ptr<ProcessFailureHandler>>& Timers() {
-  static std::map<UINT_PTR, std::weak_ptr<ProcessFailureHandler>> timers;
-  return timers;
-}
 
 // COM's identity: the same object whichever interface points to it.
 bool SameObject(IUnknown* a, IUnknown* b) {
@@ -120,6 +111,8 @@ HRESULT ProcessFailureHandler::OnBrowserProcessExited(
   return S_OK;
 }
 
+void ProcessFailureHandler::OnDocumentCommitted() { Handle({RecoveryEvent::kNavigationCommitted}); }
+
 void ProcessFailureHandler::CloseQuestion() {
   // As if Wait were chosen: the machine takes no answer to a question it
   // closed. One posted but not shown yet finds the machine asking no more.
@@ -127,28 +120,10 @@ void ProcessFailureHandler::CloseQuestion() {
 }
 
 void ProcessFailureHandler::StartTimer(std::chrono::milliseconds delay) {
-  CancelTimer();
-  timer_ = SetTimer(nullptr, 0, static_cast<UINT>(delay.count()), OnTimer);
-  if (timer_) Timers()[timer_] = weak_from_this();
+  timer_.Start(delay, [this] { Handle({RecoveryEvent::kTimerFired}); });
 }
 
-void ProcessFailureHandler::CancelTimer() {
-  if (!timer_) return;
-  KillTimer(nullptr, timer_);
-  Timers().erase(timer_);
-  timer_ = 0;
-}
-
-void CALLBACK ProcessFailureHandler::OnTimer(HWND, UINT, UINT_PTR id, DWORD) {
-  KillTimer(nullptr, id);
-  auto found = Timers().find(id);
-  if (found == Timers().end()) return;
-  auto self = found->second.lock();
-  Timers().erase(found);
-  if (!self || self->timer_ != id) return;
-  self->timer_ = 0;
-  self->Handle({RecoveryEvent::kTimerFired});
-}
+void ProcessFailureHandler::CancelTimer() { timer_.Cancel(); }
 
 void ProcessFailureHandler::ResetDocument() { params_.forget_document(); }
 

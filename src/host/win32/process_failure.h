@@ -21,6 +21,7 @@
 #include <string>
 
 #include "bridge/engine_recovery.h"
+#include "host/win32/one_shot_timer.h"
 #include "host/win32/ui_thread.h"
 #include "host/win32/webview2/com_ptr.h"
 #include "host/win32/webview2/sdk.h"
@@ -63,6 +64,9 @@ class ProcessFailureHandler final : public std::enable_shared_from_this<ProcessF
   // Registers on a newly created web view and its environment (again after
   // each re-creation; the history of failures is kept).
   Result<void> Subscribe(ICoreWebView2& webview, ICoreWebView2Environment& environment);
+  // Another document committed in the web view: it answers, whatever was
+  // being watched or asked about the one before is over.
+  void OnDocumentCommitted();
 
  private:
   // The engine's events.
@@ -73,7 +77,6 @@ class ProcessFailureHandler final : public std::enable_shared_from_this<ProcessF
   void CloseQuestion() override;
   void StartTimer(std::chrono::milliseconds delay) override;
   void CancelTimer() override;
-  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
   void ResetDocument() override;
   void Replace(PageReplacement replacement) override;
   void AskUser() override;
@@ -82,7 +85,7 @@ class ProcessFailureHandler final : public std::enable_shared_from_this<ProcessF
 
   Params params_;
   webview2::ComPtr<ICoreWebView2> webview_;
-  UINT_PTR timer_ = 0;
+  OneShotTimer timer_;
   bool asking_ = false;      // the question is posted or open
   HWND question_ = nullptr;  // while it is open
 };

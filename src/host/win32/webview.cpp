@@ -241,6 +241,7 @@ Result<void> Win32Webview::State::Subscribe() {
           wv::ContentLoadingCallback::Make(Weak([](State& self, ICoreWebView2*,
                                                    ICoreWebView2ContentLoadingEventArgs*) {
             self.ForgetDocument();
+            if (self.process_failure_) self.process_failure_->OnDocumentCommitted();
             return S_OK;
           })).Get(),
           &token));
