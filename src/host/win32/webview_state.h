@@ -70,7 +70,6 @@ class Win32Webview::State final : public PlatformWebview,
   // The runtime's objects go: the controller is closed, and the handle and
   // the drop registrations are let go of.
   void ReleaseRuntime();
-  void OnContainerDestroyed();
   void Teardown();
 
   template <typename Fn>
