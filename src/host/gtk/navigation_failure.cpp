@@ -48,7 +48,6 @@ NavigationFailureHandler::NavigationFailureHandler(Params params)
 }
 
 NavigationFailureHandler::~NavigationFailureHandler() {
-  timer_.Cancel();
   g_signal_handlers_disconnect_by_data(params_.view, this);
   g_signal_handlers_disconnect_by_data(monitor_, this);
   g_signal_handlers_disconnect_by_data(params_.window, this);

@@ -16,7 +16,6 @@ ProcessFailureHandler::ProcessFailureHandler(Params params)
 }
 
 ProcessFailureHandler::~ProcessFailureHandler() {
-  CancelTimer();
   CloseQuestion();
   g_signal_handlers_disconnect_by_data(params_.view, this);
 }

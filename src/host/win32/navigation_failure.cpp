@@ -59,7 +59,6 @@ NavigationError NavigationErrorOf(COREWEBVIEW2_WEB_ERROR_STATUS status) {
 NavigationFailureHandler::NavigationFailureHandler(Params params) : params_(std::move(params)) {}
 
 NavigationFailureHandler::~NavigationFailureHandler() {
-  timer_.Cancel();
   // Waits for a callback under way, so the target outlives every call.
   if (interface_notification_) CancelMibChangeNotify2(interface_notification_);
 }

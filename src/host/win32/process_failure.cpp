@@ -45,8 +45,6 @@ ProcessFailureHandler::ProcessFailureHandler(Params params)
     : RecoveryHost(params.label, /*engine_reports_responsive_again=*/false),
       params_(std::move(params)) {}
 
-ProcessFailureHandler::~ProcessFailureHandler() { CancelTimer(); }
-
 Result<void> ProcessFailureHandler::Subscribe(ICoreWebView2& webview,
                                               ICoreWebView2Environment& environment) {
   webview_ = ComPtr<ICoreWebView2>(&webview);

@@ -57,7 +57,6 @@ class ProcessFailureHandler final : public std::enable_shared_from_this<ProcessF
   };
 
   explicit ProcessFailureHandler(Params params);
-  ~ProcessFailureHandler();
   ProcessFailureHandler(const ProcessFailureHandler&) = delete;
   ProcessFailureHandler& operator=(const ProcessFailureHandler&) = delete;
 
